@@ -30,7 +30,9 @@ const QvMiddleErrorRow QvMiddleErrorTable[] = {
     {0x2000805, 0x2000805, 20133, 0}, {0x2000804, 0x2000804, 20121, 0}, {0x2000807, 0x2000807, 20134, 0},
     {0x2000808, 0x2000808, 20131, 0}, {0x2000601, 0x2000601, 20093, 0}, {0x5F00, 0x5F00, 20176, 1},
     // Export and import runs, mail text that cannot be read, and a task
-    // refused before it started (it reports code 0) have messages of their own.
+    // refused before it started (it reports code 0) have messages of their own;
+    // an import whose folder is gone says so before the import's own range.
+    {0x2004103, 0x2004103, 20140, 0},
     {0x2004001, 0x2004006, 20240, 0}, {0x2004101, 0x2004107, 20241, 0}, {0x2000801, 0x2000803, 20242, 0},
     {0x0, 0x0, 20243, 0},
 };

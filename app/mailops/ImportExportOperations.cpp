@@ -7,6 +7,7 @@
 
 #include "app/foundation/FileChoosers.h"
 #include "app/foundation/MessageBoxes.h"
+#include "app/foundation/QvMiddleError.h"
 #include "app/foundation/UiRegistry.h"
 #include "app/mailops/BackgroundTasks.h"
 #include "app/mailops/CurrentAccount.h"
@@ -38,6 +39,13 @@ std::vector<ImportFailure>& Failures() {
 // The engine's word, never a success when something failed.
 uint32_t FailureCode(uint32_t code, uint32_t fallback) {
   return code == QVMDL_SUCCESS || code == 0 ? fallback : code;
+}
+
+// A store code the error box has no row for (a folder or a message gone
+// meanwhile) would end the run in silence: the run's own code says it.
+uint32_t ShownCode(uint32_t code, uint32_t fallback) {
+  code = FailureCode(code, fallback);
+  return FindQvMiddleErrorRow(code) != nullptr ? code : fallback;
 }
 
 // Codes after which the files still to come would fail the same way.
@@ -188,7 +196,7 @@ bool ImportMessages(DWORD folderId, const std::list<std::wstring>& files, HWND o
   std::unique_ptr<QvFolderInterface> destination;
   if (objects.Open(RunningTaskAccountName())) destination.reset(objects.Storage()->OpenFolder(folderId));
   if (!destination) {
-    *code = FailureCode(GetQvMiddleError(), QVMDL_ERR_IMP_NO_DESTINATION);
+    *code = ShownCode(GetQvMiddleError(), QVMDL_ERR_IMP_NO_DESTINATION);
     return false;
   }
 
@@ -277,7 +285,7 @@ bool ExportMessages(const std::vector<unsigned long>& ids, const std::wstring& f
   for (unsigned long id : ids) {
     opened.emplace_back(objects.Storage()->OpenMessage(id));
     if (!opened.back()) {
-      *code = FailureCode(objects.Storage()->GetErrorInfo(), QVMDL_ERR_STG_NULL_ARGUMENT);
+      *code = ShownCode(objects.Storage()->GetErrorInfo(), kErrorHeaderNotFound);
       return false;
     }
     messages.push_back(opened.back().get());

@@ -33,7 +33,7 @@ class QvAddressView : public QvFlexibleEdit {
   // CheckAddresses' answer beyond the syntax results: too many addresses.
   static constexpr int kTooManyAddresses = 4;
   // The text shown for kTooManyAddresses.
-  static constexpr UINT kTooManyText = 20132;
+  static constexpr UINT kTooManyText = 20137;
 
   void GetAddresses(CStringArray& addresses);
   // False when a writable field could not take them all (it keeps the first

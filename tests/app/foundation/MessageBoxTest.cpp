@@ -8,6 +8,7 @@
 #include "app/foundation/CloseRequest.h"
 #include "app/foundation/MessageBoxes.h"
 #include "app/foundation/QvMiddleError.h"
+#include "platform/base/WideText.h"
 #include "platform/gdi/Surface.h"
 #include "platform/kernel/Resource.h"
 #include "platform/registry/Registry.h"
@@ -181,7 +182,7 @@ TEST_F(BoxTest, EveryRowOfTheErrorTableReachesItsStringAndCloseFlag) {
     return true;
   });
   const std::wstring argument = L"550 mailbox unavailable";
-  ASSERT_EQ(QvMiddleErrorRowCount, 62u);
+  ASSERT_EQ(QvMiddleErrorRowCount, 63u);
   for (size_t i = 0; i < QvMiddleErrorRowCount; ++i) {
     const QvMiddleErrorRow& row = QvMiddleErrorTable[i];
     const std::wstring fill = row.stringId == 20107 ? L"送信トレイ" : row.stringId == 20134 ? Res(20128) : argument;
@@ -199,6 +200,100 @@ TEST_F(BoxTest, EveryRowOfTheErrorTableReachesItsStringAndCloseFlag) {
       EXPECT_EQ(DetailCode(), code) << "row " << i;
       EXPECT_EQ(DetailStringId.load(), row.stringId == 20134 ? 0u : 20128u) << "row " << i;
     }
+  }
+}
+
+// What a person reads for each condition, one line a row of the table,
+// written out so that each can be read against the code's meaning: a text
+// that names another condition (a refused password shown as a broken line,
+// no new mail as an APOP refusal) fails here. Every row is covered.
+TEST_F(BoxTest, EachCodeShowsATextThatDescribesItsCondition) {
+  SetSystemFolderItemLookup([](int kind, QvSystemFolderItem* out) {
+    out->displayName = kind == 3 ? L"送信トレイ" : L"?";
+    return true;
+  });
+  struct Case {
+    uint32_t code;
+    const wchar_t* condition;  // for the failure message only
+    const wchar_t* text;
+  } cases[] = {
+      {0x2000001, L"store damaged", L"メールデータの処理中にエラーが発生しました。\nアプリケーションを終了します。"},
+      {0x2000207, L"disk full", L"空き容量が不足しているか、ファイルを書き込めませんでした。\n不要なメールやファイルを削除してください。"},
+      {0x2000401, L"no memory", L"メモリが不足しています。\nアプリケーションを終了します。"},
+      {0x2000902, L"attachment missing", L"ファイルが見つからないか、開けません。\nファイルを確かめてください。"},
+      {20503, L"mail gone", L"メールが見つかりませんでした。\nほかの画面で削除された可能性があります。"},
+      {0x5002, L"no menu bar", L"メモリが不足しています。\nアプリケーションを終了します。"},
+      {0x5FFF, L"general", L"メールデータの処理中にエラーが発生しました。\nアプリケーションを終了します。"},
+      {0x2002001, L"no worker", L"処理を開始できませんでした。\nしばらくしてからやり直してください。"},
+      {0x2002002, L"login refused", L"サーバーで認証できませんでした。\nユーザー名とパスワードを確認してください。"},
+      {0x2002003, L"no socket", L"サーバーとの通信に失敗しました。\n通信環境を確認してください。"},
+      {0x2002004, L"POP connect", L"受信サーバーに接続できませんでした。\nサーバー名と通信環境を確認してください。"},
+      {0x2002005, L"POP socket", L"サーバーとの通信に失敗しました。\n通信環境を確認してください。"},
+      {0x2002006, L"unexpected answer", L"サーバーからエラーが返されました。"},
+      {0x2002007, L"APOP without stamp", L"サーバーで認証できませんでした。\nユーザー名とパスワードを確認してください。"},
+      {0x2002008, L"receive cancelled", L"受信を中止しました。"},
+      {0x200200B, L"storage full", L"メールを保存する領域に空きがないため、受信できませんでした。\n不要なメールを削除してください。"},
+      {0x200200C, L"no memory to fetch", L"メモリが不足しています。\nアプリケーションを終了します。"},
+      {0x200200D, L"POP timeout", L"受信サーバーから応答がありません。\nしばらくしてからやり直してください。"},
+      {0x200200E, L"LIST refused", L"サーバーからエラーが返されました。"},
+      {0x200200F, L"LIST n refused", L"サーバーからエラーが返されました。"},
+      {0x2002010, L"STAT refused", L"サーバーからエラーが返されました。"},
+      {0x2002011, L"RETR refused", L"サーバーからエラーが返されました。"},
+      {0x2002012, L"DELE refused", L"サーバーからエラーが返されました。"},
+      {0x2002013, L"DELE refused", L"サーバーからエラーが返されました。"},
+      {0x2002014, L"DELE refused", L"サーバーからエラーが返されました。"},
+      {0x2002015, L"UIDL refused", L"サーバーからエラーが返されました。"},
+      {0x2002016, L"QUIT refused", L"サーバーからエラーが返されました。"},
+      {0x2002017, L"refused", L"サーバーからエラーが返されました。"},
+      {0x2002019, L"no account", L"アカウントが設定されていません。"},
+      {0x200201A, L"no data connection", L"データ通信を開始できなかったため、受信できませんでした。\n通信環境を確認してください。"},
+      {0x200201C, L"no new mail", L"新着メールはありません。"},
+      {0x200201D, L"message limit", L"保存できるメールの数が上限に達したため、受信できないメールがあります。\n不要なメールを削除してください。"},
+      {0x200201E, L"empty mail", L"内容のないメールがありました。"},
+      {0x200201F, L"no UID", L"識別番号(UID)のないメールがあったため、受信できませんでした。"},
+      {0x2002101, L"no send worker", L"送信を開始できませんでした。\nしばらくしてからやり直してください。"},
+      {0x2002102, L"SMTP auth refused", L"サーバーで認証できませんでした。\nユーザー名とパスワードを確認してください。"},
+      {0x2002103, L"no socket", L"サーバーとの通信に失敗しました。\n通信環境を確認してください。"},
+      {0x2002104, L"SMTP down", L"送信サーバーに接続できませんでした。\nサーバー名と通信環境を確認してください。"},
+      {0x2002105, L"POP before SMTP", L"POP before SMTPの受信サーバーに接続できませんでした。\nサーバー名と通信環境を確認してください。"},
+      {0x2002106, L"SMTP socket", L"サーバーとの通信に失敗しました。\n通信環境を確認してください。"},
+      {0x2002107, L"SMTP unexpected", L"サーバーからエラーが返されました。"},
+      {0x2002108, L"SMTP refused", L"サーバーからエラーが返されました。"},
+      {0x200210B, L"no AUTH", L"送信サーバーがSMTP認証に対応していません。\nアカウントの設定を確認してください。"},
+      {0x200210C, L"no mechanism", L"送信サーバーの認証方式に対応していません。\nアカウントの設定を確認してください。"},
+      {0x200210D, L"SMTP timeout", L"送信サーバーから応答がありません。\nしばらくしてからやり直してください。"},
+      {0x200210F, L"account unreadable", L"アカウントの設定または送信トレイを読み込めませんでした。"},
+      {0x2002110, L"outbox empty", L"「送信トレイ」に送信するメールがありません。"},
+      {0x2002111, L"no room to send", L"保存できるメールの数が上限に達しているため、送信できませんでした。\n不要なメールを削除してください。"},
+      {0x2002112, L"no data connection", L"データ通信を開始できなかったため、送信できませんでした。\n通信環境を確認してください。"},
+      {0x2002118, L"send cancelled", L"処理を中止しました。"},
+      {0x2002119, L"sent box full", L"送信済みトレイに空きがないため、送信したメールを保存できませんでした。\n不要なメールを削除してください。"},
+      {0x2000806, L"import cancelled", L"処理を中止しました。"},
+      {0x2000805, L"no sender", L"差出人または日付のないメールはインポートできません。"},
+      {0x2000804, L"export cancelled", L"処理を中止しました。"},
+      {0x2000807, L"folder full", L"フォルダのメールが上限の数に達しているため、メールの移動ができませんでした。"},
+      {0x2000808, L"20 folders", L"これ以上フォルダを作成できません。"},
+      {0x2000601, L"link lost", L"サーバーとの通信に失敗しました。\n通信環境を確認してください。"},
+      {0x5F00, L"page closes", L"処理を続けることができません。"},
+      {0x2004103, L"import folder gone", L"指定したフォルダが見つかりません。\nフォルダを選び直してください。"},
+      {0x2004002, L"export failed", L"メールをエクスポートできませんでした。"},
+      {0x2004107, L"import failed", L"メールをインポートできませんでした。"},
+      {0x2000802, L"mail unreadable", L"メールの内容を読み取れませんでした。"},
+      {0x0, L"refused as busy", L"ほかの処理を実行中のため、開始できませんでした。\n処理が終わってからやり直してください。"},
+  };
+  for (size_t i = 0; i < QvMiddleErrorRowCount; ++i) {
+    const QvMiddleErrorRow& row = QvMiddleErrorTable[i];
+    EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases),
+                            [&](const Case& c) { return row.first <= c.code && c.code <= row.last; }))
+        << "row " << i << " has no case";
+  }
+  for (const Case& c : cases) {
+    shown_.clear();
+    DetailStringId = 20083;  // "メールの移動"
+    ShowQvMiddleError(c.code, owner_, reinterpret_cast<LPCWSTR>(-1));
+    Pump();
+    ASSERT_EQ(shown_.size(), 1u) << qv::WideToUtf8(c.condition);
+    EXPECT_EQ(shown_[0].text, c.text) << qv::WideToUtf8(c.condition);
   }
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/foundation/MessageBoxes.h"
+#include "app/foundation/QvMiddleError.h"
 #include "app/mailops/BackgroundTasks.h"
 #include "app/mailops/CurrentAccount.h"
 #include "app/mailops/ImportExportOperations.h"
@@ -240,13 +241,13 @@ TEST_F(ImportExportTest, EveryExitClearsTheRunningMarkWithTheEngineCode) {
     DWORD folder;
     Ids ids;
     int result;
-    uint32_t code;
+    UINT shown;  // the error box's text for the run's code; 0: no box
   };
   const Ids stored = Store(L"imp", Inbox(), 2, 0);
   const Case cases[] = {
-      {"import into a folder that is not there", true, 0x7FFFFF, {}, 0, 0},
+      {"import into a folder that is not there", true, 0x7FFFFF, {}, 0, 20140},
       {"import", true, 0, {}, 1, 0},
-      {"export of an id gone from the store", false, 0, {stored[0], 0x7FFFFF}, 0, 0},
+      {"export of an id gone from the store", false, 0, {stored[0], 0x7FFFFF}, 0, 20244},
       {"export of nothing", false, 0, {}, 0, 0},
       {"export", false, 0, {stored[0], stored[1]}, 1, 0},
   };
@@ -259,6 +260,9 @@ TEST_F(ImportExportTest, EveryExitClearsTheRunningMarkWithTheEngineCode) {
     if (c.result == 0 && (c.import || !c.ids.empty())) {
       EXPECT_NE(outcome.code, 0u);
     }
+    // and the error box has a text for it: no failure ends in silence.
+    const QvMiddleErrorRow* row = c.shown != 0 ? FindQvMiddleErrorRow(outcome.code) : nullptr;
+    EXPECT_EQ(row != nullptr ? row->stringId : 0u, c.shown) << std::hex << outcome.code;
     EXPECT_FALSE(IsImportOrExportRunning());
   }
   // The export of a list with a gone id wrote nothing; the good one wrote two.

@@ -534,7 +534,7 @@ TEST_F(ProgressWindowTest, EachEntryReportsItsOutcomeInOneBox) {
   const std::vector<OutcomeCase> cases = {
       {"import done", kImport, idle, true, true, 0, true, kStringImported},
       {"an import that said why itself: no second box", kImport, idle, true, false, 0, false, 0},
-      {"import failed with the engine's code", kImport, idle, true, false, 0x2004103, false, 20241},
+      {"import failed with the engine's code", kImport, idle, true, false, 0x2004107, false, 20241},
       {"export done", kExport, idle, true, true, 0, true, kStringExported},
       {"export failed with the engine's code", kExport, idle, true, false, 0x2004002, false, 20240},
       {"an export that said why itself: no second box", kExport, idle, true, false, 0, false, 0},
