@@ -223,7 +223,7 @@ TEST_F(PictographRun, ThePadOpensOnTheHeartsAndASunGoesOutAsFine) {
   ASSERT_EQ(sent.size(), 1u) << Tail(ReadFile(log_)) << smtp.Log();
   Keep("pictograph-run-11-sent.png");
   const std::string& bytes = sent[0];
-  for (const char* part : {"charset=\"iso-2022-jp\"", "\nhare <#FINE>"})
+  for (const char* part : {"Content-Type: text/x-vmemodx; charset=\"iso-2022-jp\"", "\nhare <#FINE>"})
     EXPECT_NE(bytes.find(part), std::string::npos) << part << "\n" << bytes;
   EXPECT_EQ(bytes.find("<#SPADE>"), std::string::npos) << bytes;
   // Read back, the token is the sun's code unit again.
