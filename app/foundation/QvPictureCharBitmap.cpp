@@ -138,7 +138,8 @@ BOOL QvPictureCharBitmap::DrawCharOver(HDC dc, const RECT& rect, wchar_t ch) con
 }
 
 int PictureCharGlyphSize(int fontHeight) {
-  if (fontHeight < 14 || fontHeight > 32) return fontHeight;
+  if (fontHeight < 14) return fontHeight;
+  // Above the largest sheet its glyphs are stretched: a picture, not the geta mark.
   return fontHeight <= 24 ? 24 : 32;
 }
 

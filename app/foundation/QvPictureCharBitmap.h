@@ -61,11 +61,11 @@ class QvPictureCharBitmap {
 };
 
 // The glyph size a font height is drawn with: below 14 as it is, 14 to 24
-// gives 24, 25 to 32 gives 32, above 32 as it is.
+// gives 24, above 24 gives 32 (the largest sheet, stretched for larger text).
 int PictureCharGlyphSize(int fontHeight);
 
 // The program-wide sheet of a set for a font height (rounded as above); null
-// when that size has no sheet (only 13, 24 and 32 have) or loading fails.
+// when that size has no sheet (below 14 only 13 has) or loading fails.
 // The pointer stays valid until FreePictureCharLibraries.
 QvPictureCharBitmap* GetPictureCharBitmap(int fontHeight);
 QvPictureCharBitmap* GetWebPictureCharBitmap(int fontHeight);

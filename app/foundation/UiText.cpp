@@ -21,7 +21,7 @@ bool RemovePictureChars(CString& text, bool lineBreaks) {
   bool removed = false;
   for (int i = 0; i < text.GetLength(); ++i) {
     const wchar_t c = text[i];
-    if (IsPictureChar(c)) {
+    if (IsPictograph(c)) {  // either set: neither travels in an address or a subject
       removed = true;
     } else if (!(lineBreaks && (c == L'\r' || c == L'\n'))) {
       kept.AppendChar(c);

@@ -5,8 +5,8 @@
 #include "platform/framework/Containers.h"
 #include "platform/framework/CString.h"
 
-// Removes the pictographs (and CR and LF with `lineBreaks`) in place; true
-// when a pictograph was removed.
+// Removes the pictographs of both sets, the web set's too (and CR and LF
+// with `lineBreaks`) in place; true when a pictograph was removed.
 bool RemovePictureChars(CString& text, bool lineBreaks);
 // The same over every string; true when any lost a pictograph.
 bool RemovePictureCharsFromArray(CStringArray& texts, bool lineBreaks);

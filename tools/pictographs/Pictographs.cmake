@@ -1,5 +1,8 @@
 # The pictograph libraries' glyph sheets, rendered at build time from the
-# colour emoji font through the carriers' code table (render_pictographs.cpp).
+# colour emoji font (render_pictographs.cpp): the pictograph set through its
+# readable table from each name to its emoji (pictographs.txt), the web set
+# through the carriers' code table.
+set(QV_PICTOGRAPH_TABLE ${CMAKE_SOURCE_DIR}/tools/pictographs/pictographs.txt)
 set(QV_EMOJI_SOURCES /usr/share/unicode/EmojiSources.txt CACHE FILEPATH
     "The carriers' pictograph codes (Debian package unicode-data)")
 set(QV_EMOJI_FONT /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf CACHE FILEPATH
@@ -15,6 +18,7 @@ find_package(PNG REQUIRED)
 if(NOT TARGET render_pictographs)
   # The sheets follow the program's own character tables.
   add_executable(render_pictographs ${CMAKE_SOURCE_DIR}/tools/pictographs/render_pictographs.cpp
+                                    ${CMAKE_SOURCE_DIR}/tools/pictographs/PictographArt.cpp
                                     ${CMAKE_SOURCE_DIR}/app/foundation/PictureChars.cpp)
   target_link_libraries(render_pictographs PRIVATE Freetype::Freetype PNG::PNG)
 endif()
@@ -26,10 +30,15 @@ endif()
 function(qv_pictograph_library name set)
   set(_out ${CMAKE_CURRENT_BINARY_DIR}/${name}Data.cpp)
   set(_previews ${CMAKE_BINARY_DIR}/pictographs)
+  if(set STREQUAL "picture")
+    set(_source ${QV_PICTOGRAPH_TABLE})
+  else()
+    set(_source ${QV_EMOJI_SOURCES})
+  endif()
   add_custom_command(OUTPUT ${_out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${_previews}
-    COMMAND render_pictographs ${set} ${QV_EMOJI_SOURCES} ${QV_EMOJI_FONT} ${_out} ${_previews}
-    DEPENDS render_pictographs ${QV_EMOJI_SOURCES} ${QV_EMOJI_FONT}
+    COMMAND render_pictographs ${set} ${_source} ${QV_EMOJI_FONT} ${_out} ${_previews}
+    DEPENDS render_pictographs ${_source} ${QV_EMOJI_FONT}
     COMMENT "Rendering the glyph sheets of ${name}" VERBATIM)
   add_library(${name} SHARED ${_out})
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden

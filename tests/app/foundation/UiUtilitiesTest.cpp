@@ -198,7 +198,8 @@ TEST_F(UiUtilities, PictographsAreTheTwoSetsInSheetOrder) {
   };
   const Removal removals[] = {{L"A\uE000B\r\nC", true, L"ABC", true},
                               {L"A\uE000B\r\nC", false, L"AB\r\nC", true},
-                              {L"晴れ\uE63E\r\n", true, L"晴れ\uE63E", false},
+                              {L"晴れ\uE63E\r\n", true, L"晴れ", true},  // the web set's too
+                              {L"Re: \uE757\uE0CC件\uE6A6", false, L"Re: 件\uE6A6", true},  // E6A6: neither set's
                               {L"", true, L"", false}};
   CStringArray all;
   for (const Removal& r : removals) {

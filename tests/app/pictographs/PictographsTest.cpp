@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdint>
+#include <cstdio>
 #include <cwchar>
+#include <sstream>
+#include <stdexcept>
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/foundation/PictureChars.h"
@@ -17,6 +22,7 @@
 #include "platform/gdi/Surface.h"
 #include "platform/imaging/Imaging.h"
 #include "platform/kernel/Library.h"
+#include "tools/pictographs/PictographArt.h"
 
 namespace {
 
@@ -123,12 +129,13 @@ COLORREF MeanColour(const QvPictureCharBitmap& sheet, wchar_t c) {
   return n ? RGB(r / n, gr / n, b / n) : kWhite;
 }
 
+// Above 32 pixels the largest sheet is scaled.
 TEST(PictographSheets, FontHeightsPickTheSheetsOfTheirGlyphSize) {
   struct Case {
     int fontHeight, glyph;  // 0: no sheet
   };
   const Case cases[] = {{0, 0},   {12, 0},  {13, 13}, {14, 24}, {20, 24}, {24, 24},
-                        {25, 32}, {30, 32}, {32, 32}, {33, 0},  {-13, 0}, {48, 0}};
+                        {25, 32}, {30, 32}, {32, 32}, {33, 32}, {-13, 0}, {48, 32}};
   for (const Case& c : cases) {
     for (PictureSet set : {PictureSet::kPicture, PictureSet::kWebPicture}) {
       const bool web = set == PictureSet::kWebPicture;
@@ -147,11 +154,17 @@ TEST(PictographSheets, FontHeightsPickTheSheetsOfTheirGlyphSize) {
   }
 }
 
-// Every character has a glyph: from the font where the carriers' table maps
-// it (the web set by DoCoMo's codes, U+E001..U+E05A by SoftBank's first
-// page), a generated tile where nothing does; cells past the last are empty.
+std::vector<pictographs::Entry> Table();
+
+// Every character has a glyph: from the font (the pictograph set where its
+// table line names an emoji, the web set where the carriers' table maps it
+// to one), a generated tile otherwise; cells past the last are empty.
 TEST(PictographSheets, EveryCharacterHasItsGlyphFromTheFontOrGenerated) {
   const wchar_t unmappedWeb[] = {0xE6D1, 0xE6D2, 0xE6D4, 0xE6D5, 0xE6DF, 0xE6E1, 0xE70C, 0xE70D};
+  std::set<wchar_t> tiles;
+  for (const pictographs::Entry& entry : Table())
+    if (entry.emoji.empty()) tiles.insert(pictographs::CharOfCode(entry.code));
+  EXPECT_EQ(tiles.size(), 15u);
   for (int size : {13, 24, 32}) {
     for (PictureSet set : {PictureSet::kPicture, PictureSet::kWebPicture}) {
       QvPictureCharBitmap sheet(set);
@@ -160,7 +173,7 @@ TEST(PictographSheets, EveryCharacterHasItsGlyphFromTheFontOrGenerated) {
         const wchar_t c = sheet.CharTable()[i];
         const bool generated = set == PictureSet::kWebPicture
                                    ? std::count(std::begin(unmappedWeb), std::end(unmappedWeb), c) > 0
-                                   : c < 0xE001 || c > 0xE05A;
+                                   : tiles.count(c) > 0;
         const size_t colours = Colours(sheet, i);
         EXPECT_EQ(colours == 2, generated) << std::hex << int(c) << " at " << std::dec << size << ": " << colours;
         EXPECT_NE(MeanColour(sheet, c), kWhite) << std::hex << int(c) << " has no glyph";
@@ -194,9 +207,12 @@ TEST(PictographSheets, GlyphsStandInTheTablesOrder) {
   };
   auto sunny = [](COLORREF m) { return GetRValue(m) > 200 && GetGValue(m) > 150 && GetBValue(m) < 150; };
   auto red = [](COLORREF m) { return GetRValue(m) > 200 && GetGValue(m) < 170 && GetBValue(m) < 170; };
+  auto dark = [](COLORREF m) { return GetRValue(m) < 110 && GetGValue(m) < 110 && GetBValue(m) < 110; };
+  auto peach = [](COLORREF m) { return GetRValue(m) > 200 && GetGValue(m) > 100 && GetBValue(m) < 160; };
   const Case cases[] = {
       {PictureSet::kWebPicture, 0xE63E, sunny, "sun"},   {PictureSet::kWebPicture, 0xE6EC, red, "heart"},
-      {PictureSet::kPicture, 0xE04A, sunny, "sun"},      {PictureSet::kPicture, 0xE022, red, "heart"},
+      {PictureSet::kPicture, 0xE008, sunny, "sun (FINE)"}, {PictureSet::kPicture, 0xE000, red, "heart (HEART)"},
+      {PictureSet::kPicture, 0xE04A, dark, "spade (SPADE)"}, {PictureSet::kPicture, 0xE09F, peach, "peach (PEACH)"},
       {PictureSet::kWebPicture, 0xE6F0, sunny, "smile"},
   };
   for (const Case& c : cases) {
@@ -254,11 +270,12 @@ TEST_F(PictureTextTest, PictographsTakeTheGetaCellAndShowTheirGlyph) {
       {L"\uE63E\uE63F", L"\u3013\u3013", 13, nullptr, true},
       {L"x\uE63Ey", L"x\u3013y", 12, nullptr, false},  // no sheet for 12 pixels
       {L"x\uE001y", L"x\u3013y", 24, L"NoSuchPictureChar.dll", false},
+      {L"大\uE008\uE63E", L"大\u3013\u3013", 48, nullptr, true},  // the 32-pixel sheet, scaled
   };
   for (const Case& c : cases) {
     SetPictureCharLibraryNames(c.missing, nullptr);
     SCOPED_TRACE(std::to_string(c.fontHeight) + (c.missing ? " without the set" : ""));
-    Canvas drawn(400, 40), reference(400, 40);
+    Canvas drawn(400, 64), reference(400, 64);
     Font f1(drawn.dc(), c.fontHeight), f2(reference.dc(), c.fontHeight);
     const int end = DrawPictureText(drawn.dc(), 2, 3, c.text, -1);
     ExtTextOutW(reference.dc(), 2, 3, 0, nullptr, c.geta, static_cast<UINT>(std::wcslen(c.geta)), nullptr);
@@ -269,7 +286,7 @@ TEST_F(PictureTextTest, PictographsTakeTheGetaCellAndShowTheirGlyph) {
     bool same = true;
     for (const wchar_t* p = c.text; *p; ++p) {
       const int w = TextWidth(drawn.dc(), std::wstring(1, IsPictureChar(*p) || IsWebPictureChar(*p) ? 0x3013 : *p));
-      const RECT cell{x, 0, x + w, 40};
+      const RECT cell{x, 0, x + w, 64};
       const bool pictograph = IsPictureChar(*p) || IsWebPictureChar(*p);
       if (!pictograph || !c.glyphs) {
         EXPECT_TRUE(drawn.SameArea(reference, cell)) << "character " << (p - c.text);
@@ -369,9 +386,9 @@ TEST_F(PictureTextTest, ABoxCutsTheTextWithAnEllipsisUntilItFits) {
 // A look at text with pictographs at the three sizes, plain and highlighted.
 TEST_F(PictureTextTest, SampleLinesLookRight) {
   Canvas canvas(480, 240);
-  const wchar_t* line = L"お知らせ\uE63E\uE63F晴れ\uE6F0 件名\uE022\uE04A ok\uE6E2\uE6D1\uE0CC";
+  const wchar_t* line = L"お知らせ\uE63E\uE63F晴れ\uE6F0 件名\uE000\uE008\uE09F ok\uE6E2\uE6D1\uE095";
   int y = 4;
-  for (int height : {13, 24, 25, 32}) {
+  for (int height : {13, 24, 25, 32, 48}) {
     Font font(canvas.dc(), height, height == 25 ? 700 : 400);  // 25 bold: an unread row of the mail list
     const int width = DrawPictureText(canvas.dc(), 4, y, line, -1) - 4;
     EXPECT_EQ(width, GetPictureTextExtent(canvas.dc(), line, -1).cx);
@@ -387,6 +404,170 @@ TEST_F(PictureTextTest, SampleLinesLookRight) {
                        L"長い件名\uE6F0はここで切れて…続きがあります\uE63E\uE63E", -1, PT_VCENTER | PT_END_ELLIPSIS);
   EXPECT_EQ(canvas.At(301, y + 18), GetSysColor(COLOR_HIGHLIGHT)) << "nothing past the box";
   canvas.SavePng("pictographs-text");
+}
+
+}  // namespace
+
+namespace {
+
+// The pictographs' names as the mail tokens have them, code by code, in
+// their order (the token is "<#" name ">").
+constexpr const char* kTokenNames =
+    "F040 HEART, F041 CLOCK, F042 TELEPHONE, F043 CUP, F044 STAR, F045 VSEL, F046 HSEL, F047 DENPA, F048 FINE, "
+    "F049 RAIN, F04A CLOUD, F04B TEAR, F04C SMILE, F04D KISS, F04E MELODY, F04F CAR, F050 TRAIN, F051 PLANE, "
+    "F052 BIKE, F053 HOME, F054 BUIL, F055 PEACE, F056 DINNER, F057 GLASS, F058 CRY, F059 TULIP, F05A BASEBALL, "
+    "F05B BALL, F05C PUNCH, F05D THUNDER, F05E ANGRY, F05F BEER, F060 NOTE, F061 PEN, F062 DOKURO, F063 MAIL, "
+    "F064 NOSMOKING, F065 BELL, F066 FLOWER, F067 SPA, F068 MOON, F069 FLAG, F06A MASK, F06B RECORD, F06C MEAT, "
+    "F06D DOG, F06E CAT, F06F MONKEY, F070 ELEPHANT, F071 TAKO, F072 NOODLE, F073 MIC, F074 PIKI, F075 PIYOPIYO, "
+    "F076 SLEEP, F077 COFFEE, F078 TABACCO, F079 AUAU, F07A ONIGIRI, F07B BAG, F07C UNCHI, F07D TIE, F07E SHIRT, "
+    "F080 SUIKA, F081 ICE, F082 BIKINI, F083 HASAMI, F084 CHUSHA, F085 MARINE, F086 FROG, F087 BYEBYE, "
+    "F088 BHEART, F089 DIA, F08A CLUBS, F08B SPADE, F08C CLIP, F08D SNOWMAN, F08E CAKE, F08F APPLE, F090 PRESENT, "
+    "F091 MONEY, F092 EXIT, F093 DOOR, F094 OYAJI, F095 PHS, F096 HOSHI, F097 TICKET, F098 LOVELOVE, "
+    "F099 HIRAMEKI, F09A PETA, F09B NIKONIKO, F09C TENNIS, F09D MOVIE, F09E SKI, F09F !!, F0A0 !?, F0A1 ?, "
+    "F0A2 DOWN, F0A3 UP, F0A4 GOOD, F0A5 MORIMORI, F0A6 CHEART, F0A7 UZUMAKI, F0A8 TYPHOON, F0A9 SEA, F0AA SURF, "
+    "F0AB YAMA, F0AC FUJI, F0AD CAMP, F0AE OCHIBA, F0AF BUS, F0B0 SOCCER, F0B1 BEGINNER, F0B2 REW, F0B3 FF, "
+    "F0B4 IMPORTANT, F0B5 18KIN, F0B6 CAUTION, F0B7 RECICLE, F0B8 BARI3, F0B9 DEMPA, F0BA PEKE, F0BB COPY, "
+    "F0BC REG, F0BD 777, F0BE 0, F0BF 1, F0C0 2, F0C1 3, F0C2 4, F0C3 5, F0C4 6, F0C5 7, F0C6 8, F0C7 9, "
+    "F0C8 ARIES, F0C9 TAURUS, F0CA GEMINI, F0CB CANCER, F0CC LEO, F0CD VIRGO, F0CE LIBLA, F0CF SCORPIO, "
+    "F0D0 OPHIUCHUS, F0D1 SAGITTA, F0D2 CAPRICO, F0D3 AQUARIUS, F0D4 PISCES, F0D5 JIZOU, F0D6 MAKUDO, F0D7 MOS, "
+    "F0D9 LOTTE, F0DB DOUTOR, F0E0 PEACH, F0E3 !DONKEY, F0E7 LAWSON, F0E9 AM/PM, F0F0 SEIBU, F0FC 85, "
+    "F140 MOYAI, F148 UFJ, F14D EXIT2, F150 TS-CRY";
+
+std::vector<std::pair<unsigned, std::string>> TokenNames() {
+  std::vector<std::pair<unsigned, std::string>> out;
+  std::stringstream split(kTokenNames);
+  for (std::string item; std::getline(split >> std::ws, item, ',');) {
+    const size_t blank = item.find(' ');
+    out.emplace_back(std::stoul(item.substr(0, blank), nullptr, 16), item.substr(blank + 1));
+  }
+  return out;
+}
+
+std::vector<pictographs::Entry> Table() { return pictographs::ReadTable(QV_PICTOGRAPH_TABLE); }
+
+// The glyph of `c` as the set's library holds it at that size.
+pictographs::Sheet CellOf(const QvPictureCharBitmap& sheet, wchar_t c) {
+  const int g = sheet.GlyphWidth();
+  Canvas cell(g, g);
+  sheet.DrawChar(cell.dc(), RECT{0, 0, g, g}, c, FALSE, FALSE);
+  pictographs::Sheet out{g, g, {}};
+  for (int y = 0; y < g; ++y)
+    for (int x = 0; x < g; ++x) {
+      const COLORREF p = cell.At(x, y);
+      out.pixels.push_back(static_cast<uint32_t>(GetRValue(p)) << 16 | GetGValue(p) << 8 | GetBValue(p));
+    }
+  return out;
+}
+
+// FNV-1a over every cell of a set's sheet at one size, in table order.
+uint64_t SheetHash(PictureSet set, int size) {
+  QvPictureCharBitmap sheet(set);
+  if (!sheet.Load(size)) return 0;
+  uint64_t hash = 14695981039346656037ull;
+  for (int i = 0; i < sheet.CharCount(); ++i)
+    for (uint32_t p : CellOf(sheet, sheet.CharTable()[i]).pixels)
+      for (int b = 2; b >= 0; --b) hash = (hash ^ (p >> (8 * b) & 0xFF)) * 1099511628211ull;  // R, G, B
+  return hash;
+}
+
+TEST(PictographTable, NamesAreTheTokensCodeByCode) {
+  const auto expected = TokenNames();
+  ASSERT_EQ(expected.size(), 163u);
+  const std::vector<pictographs::Entry> table = Table();
+  ASSERT_EQ(table.size(), expected.size());
+  std::set<int> places;
+  for (size_t i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(table[i].code, expected[i].first) << "line " << table[i].line;
+    EXPECT_EQ(table[i].name, expected[i].second) << "line " << table[i].line;
+    // F040 + n is U+E000 + n (188 a row), and falls on one character of the set.
+    const wchar_t c = pictographs::CharOfCode(table[i].code);
+    EXPECT_EQ(pictographs::CodeOfChar(c), table[i].code);
+    places.insert(GetPictureCharIndex(c));
+  }
+  EXPECT_EQ(places.size(), 163u) << "every character once";
+  EXPECT_EQ(places.count(-1), 0u);
+  // The pad's first cells are the hearts.
+  for (const auto& [index, name] : {std::pair{0, "HEART"}, {1, "LOVELOVE"}, {2, "CHEART"}, {3, "BHEART"}}) {
+    const wchar_t c = PictureCharTable()[index];
+    const auto at = std::find_if(table.begin(), table.end(),
+                                 [&](const pictographs::Entry& e) { return pictographs::CharOfCode(e.code) == c; });
+    ASSERT_NE(at, table.end());
+    EXPECT_EQ(at->name, name) << index;
+  }
+  // A few decisions a reader checks first.
+  const std::pair<const char*, std::vector<uint32_t>> picks[] = {
+      {"HEART", {0x2764}}, {"TELEPHONE", {0x260E}}, {"FINE", {0x2600}}, {"CLOUD", {0x2601}},
+      {"SPADE", {0x2660}}, {"PEACH", {0x1F351}},    {"MOYAI", {0x1F5FF}}, {"!!", {0x203C}},
+      {"!?", {0x2049}},    {"0", {0x30, 0xFE0F, 0x20E3}}};
+  for (const auto& [name, emoji] : picks) {
+    const auto at = std::find_if(table.begin(), table.end(), [&](const pictographs::Entry& e) { return e.name == name; });
+    ASSERT_NE(at, table.end()) << name;
+    EXPECT_EQ(at->emoji, emoji) << name;
+  }
+  for (const char* mark : {"MAKUDO", "MOS", "LOTTE", "DOUTOR", "LAWSON", "AM/PM", "SEIBU", "UFJ"}) {
+    const auto at = std::find_if(table.begin(), table.end(), [&](const pictographs::Entry& e) { return e.name == mark; });
+    ASSERT_NE(at, table.end()) << mark;
+    EXPECT_TRUE(at->emoji.empty() && !at->tile.empty()) << mark << " is a named tile";
+  }
+}
+
+// Each cell of each sheet is its table line drawn: the emoji from the font,
+// or the tile with its short name.
+TEST(PictographSheets, EveryCellIsItsTableLineDrawn) {
+  const std::vector<pictographs::Entry> table = Table();
+  ASSERT_EQ(table.size(), 163u);
+  const pictographs::EmojiFont font(QV_EMOJI_FONT);
+  for (int size : {13, 24, 32}) {
+    QvPictureCharBitmap sheet(PictureSet::kPicture);
+    ASSERT_TRUE(sheet.Load(size));
+    for (const pictographs::Entry& entry : table) {
+      pictographs::Sheet drawn{size, size, std::vector<uint32_t>(static_cast<size_t>(size) * size, 0xFFFFFF)};
+      ASSERT_TRUE(pictographs::PutEntry(font, entry, size, &drawn, 0, 0)) << entry.name << ": not in the font";
+      const pictographs::Sheet cell = CellOf(sheet, pictographs::CharOfCode(entry.code));
+      EXPECT_EQ(cell.pixels, drawn.pixels) << entry.name << " at " << size;
+    }
+  }
+}
+
+// The web set is drawn through the carriers' table as before: its sheets
+// stay as they were, cell for cell.
+TEST(PictographSheets, WebCellsStayAsTheyWere) {
+  const std::pair<int, uint64_t> pinned[] = {
+      {13, 0xeaa062ba76e41a6eull}, {24, 0x33e753e307861231ull}, {32, 0x44c1dcd4aa4d5f65ull}};
+  for (const auto& [size, hash] : pinned) EXPECT_EQ(SheetHash(PictureSet::kWebPicture, size), hash) << size;
+}
+
+// A tile's text is checked where the table is read.
+TEST(PictographTable, AFaultyLineIsNamed) {
+  const std::string path = std::string(std::getenv("QV_BINARY_DIR") ? std::getenv("QV_BINARY_DIR") : ".") +
+                           "/pictograph-table-faults.txt";
+  struct Case {
+    const char* line;
+    const char* why;
+  };
+  const Case cases[] = {{"F041 CLOCK # no picture", "nothing to draw"},
+                        {"F04 HEART U+2764", "no Shift_JIS code"},
+                        {"8140 HEART U+2764", "no user-defined"},
+                        {"F040 HEART 2764", "no U+XXXX"},
+                        {"F040 MOS tile MOSS", "one to three"},
+                        {"F040 MOS tile A|B|C", "one or two lines"},
+                        {"F040 MOS tile a", "cannot show"}};
+  for (const Case& c : cases) {
+    std::ofstream(path) << "# a note\n\n" << c.line << "\n";
+    try {
+      pictographs::ReadTable(path);
+      ADD_FAILURE() << c.line;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(":3: "), std::string::npos) << e.what() << ": the line is named";
+    }
+  }
+  std::ofstream(path) << "F0E9 AM/PM tile AM|PM # a mark\nF0BE 0 U+0030 U+FE0F U+20E3\n";
+  const std::vector<pictographs::Entry> read = pictographs::ReadTable(path);
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].name, "AM/PM");
+  EXPECT_EQ(read[0].tile, "AM|PM");
+  EXPECT_EQ(read[1].emoji, (std::vector<uint32_t>{0x30, 0xFE0F, 0x20E3}));
 }
 
 }  // namespace
