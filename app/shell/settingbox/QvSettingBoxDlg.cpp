@@ -3,6 +3,8 @@
 #include "app/foundation/UiMenus.h"
 #include "app/mailops/CurrentAccount.h"
 #include "app/mailops/MailTaskState.h"
+#include "app/mailops/ReceiveSendOperations.h"
+#include "app/mailops/RunWithProgress.h"
 #include "app/protocol/WindowMessages.h"
 
 namespace {
@@ -36,11 +38,11 @@ void QvSettingBoxDlg::OpenSelectedItem() {
   const Actions& run = Installed();
   switch (list_.GetSelectedIndex()) {
     case kRoundReceive:
-      if (run.roundReceive) run.roundReceive(this);
+      BatchReceiveWithProgress(this);
       break;
     case kDeleteOnServer:
       if (CheckMailTaskBusy(this)) break;
-      if (run.deleteOnServer) run.deleteOnServer(this);
+      ClearMessagesOnServer(this);
       break;
     case kAccountList: {
       const CString before = GetCurrentAccountName();

@@ -15,8 +15,6 @@ class QvSettingBoxDlg : public QvBaseBoxDlg {
   // What the items run, from the screens and operations that own them;
   // each runs modally over `parent`. Unset, the item does nothing.
   struct Actions {
-    std::function<void(CWnd* parent)> roundReceive;
-    std::function<void(CWnd* parent)> deleteOnServer;
     // The account menu page in a sheet captioned "アカウント一覧", for that account.
     std::function<void(CWnd* parent, const CString& account)> accountList;
     std::function<void(CWnd* parent)> periodicSettings;

@@ -580,11 +580,9 @@ TEST_F(BoxScreensTest, TheSettingsLauncherRunsItsItems) {
   SetMainWindow(frame);
   std::vector<std::string> ran;
   QvSettingBoxDlg::Actions actions;
-  actions.roundReceive = [&](CWnd*) { ran.push_back("round"); };
-  actions.deleteOnServer = [&](CWnd*) { ran.push_back("delete"); };
   actions.accountList = [&](CWnd*, const CString& name) {
     ran.push_back("accounts");
-    if (ran.size() > 4) OpenCurrentAccount(L"個人");  // the second time, the user switches
+    if (ran.size() > 2) OpenCurrentAccount(L"個人");  // the second time, the user switches
     EXPECT_EQ(std::wstring(name.GetString()), L"仕事");
   };
   actions.periodicSettings = [&](CWnd*) { ran.push_back("options"); };
@@ -603,13 +601,13 @@ TEST_F(BoxScreensTest, TheSettingsLauncherRunsItsItems) {
                    countShown = launcher.TitleBar().IsCountShown();
                    texts = Texts(launcher.List());
                  },
-                 choose(0), choose(1), choose(2), choose(3),
+                 choose(2), choose(3),
                  [&] { SetRunningAutoRetriever(&waiting); },
                  choose(1),  // refused while the automatic receive waits
                  [&] { SetRunningAutoRetriever(nullptr); }, choose(2)});
   EXPECT_FALSE(countShown);
   EXPECT_EQ(texts, (std::vector<std::wstring>{L"まとめて受信", L"サーバーから削除", L"アカウント設定", L"オプション設定"}));
-  EXPECT_EQ(ran, (std::vector<std::string>{"round", "delete", "accounts", "options", "accounts"}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"accounts", "options", "accounts"}));
   ASSERT_EQ(boxes_.size(), 1u) << "the automatic receive's busy notice";
   EXPECT_NE(boxes_[0].find(std::wstring(LoadResString(20146).GetString())), std::wstring::npos) << boxes_[0];
   EXPECT_EQ(frame->accountListChanged, (std::vector<WPARAM>{1, 0}));

@@ -1,0 +1,106 @@
+// The settings launcher's two server items in the real program, driven by
+// keys and taps as a person drives them against the tests' dovecot:
+// "まとめて受信" receives every account marked for it behind the progress
+// window and ends on its result page; "サーバーから削除" asks, then clears the
+// account's mail on the server. What dovecot holds is read back after each.
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/public/store/QvAccountInfoInterface.h"
+#include "tests/app/display/RunAccount.h"
+#include "tests/app/support/ProgramRoot.h"
+#include "tests/platform/display/DisplayTest.h"
+#include "tests/support/DovecotPeer.h"
+
+#include "tests/app/display/ProgramRun.h"  // last: Xlib's macros
+
+namespace {
+
+using namespace qv::test;
+constexpr const wchar_t* kAccount = L"仕事";
+
+class SettingsLauncherRun : public DisplayTest {
+ protected:
+  void TearDown() override {
+    KillProgram(pid_);
+    DisplayTest::TearDown();
+  }
+  bool Up(const wchar_t* title) {
+    return Within(std::chrono::seconds(30), [&] { return FindWindowW(nullptr, title) != nullptr; });
+  }
+  bool Gone(const wchar_t* title) {
+    return Within(std::chrono::seconds(30), [&] { return FindWindowW(nullptr, title) == nullptr; });
+  }
+  Window Current() {
+    if (Window w = WindowOfProcess(input_.display(), pid_)) window_ = w;
+    return window_;
+  }
+  void Shot(const std::string& name) { KeepSettled(pid_, OutputPath(name)); }
+
+  XInput input_;
+  pid_t pid_ = -1;
+  Window window_ = 0;
+  std::string log_;
+};
+
+TEST_F(SettingsLauncherRun, RoundReceiveAndServerClearingFromTheLauncher) {
+  if (IsSkipped()) return;
+  ASSERT_TRUE(input_.Ready()) << "the X server's test input (XTEST) is not there";
+  DovecotPeer& pop = DovecotPeer::Shared();
+  ASSERT_TRUE(pop.Ready()) << pop.Error();
+  const std::string user = pop.NewMailbox();
+  for (int i = 0; i < 3; ++i) {
+    pop.AddMessage(user, "From: a@example.jp\r\nTo: me@example.com\r\nSubject: round " + std::to_string(i) +
+                             "\r\n\r\nbody\r\n");
+  }
+  RunTrays trays;
+  ASSERT_TRUE(MakeRunAccount(kAccount, nullptr, &pop, user, &trays));
+  {
+    // Marked for the round receive, and keeping its mail on the server so
+    // that the clearing has something to clear.
+    std::unique_ptr<QvAccountInfoInterface> account(QvAccountInfoInterface::OpenAccountInfo(kAccount, L""));
+    ASSERT_TRUE(account);
+    QvAccountInfoInterface::Attributes s;
+    s.Select(QvAccountInfoInterface::Attributes::kJunkaiJushinEnabled);
+    s.bJunkaiJushinEnabled = true;
+    ASSERT_TRUE(account->SetAccountInfoAttributes(s));
+  }
+  log_ = root_ + "/program.log";
+  pid_ = StartProgram(root_, log_, {}, {"SSL_CERT_FILE=" + pop.CaFile()});
+  ASSERT_GT(pid_, 0);
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
+    return ReadFile(log_).find("QvMail: launcher shown") != std::string::npos;
+  })) << ReadFile(log_);
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return Current() != 0; }));
+  Shot("settings-run-0-launcher.png");
+  input_.Tap(Current(), 100, 357);  // 設定
+  ASSERT_TRUE(Up(L"設定")) << Tail(ReadFile(log_));
+  Shot("settings-run-1-settings.png");
+  // まとめて受信: the marked account's three mails, then its result page.
+  input_.Tap(Current(), 150, 123);
+  input_.Tap(Current(), 120, 773);  // 選択
+  ASSERT_TRUE(Up(L"まとめて受信結果")) << Tail(ReadFile(log_)) << pop.Log();
+  Shot("settings-run-2-round-result.png");
+  EXPECT_EQ(CountStored(kAccount, trays.box), 3u);
+  EXPECT_EQ(pop.MessageCount(user), 3) << "a receive that keeps mail on the server deletes none";
+  input_.Tap(Current(), 425, 28);  // OK
+  ASSERT_TRUE(Gone(L"まとめて受信結果"));
+
+  // サーバーから削除: asked first (No is the default), then cleared.
+  input_.Tap(Current(), 150, 171);
+  input_.Tap(Current(), 120, 773);  // 選択
+  ASSERT_TRUE(Up(L"確認")) << Tail(ReadFile(log_));
+  Shot("settings-run-3-ask.png");
+  input_.Tap(Current(), 174, 472);  // はい
+  ASSERT_TRUE(Up(L"お知らせ")) << Tail(ReadFile(log_)) << pop.Log();
+  Shot("settings-run-4-cleared.png");
+  EXPECT_EQ(pop.MessageCount(user), 0) << pop.Log();
+  input_.Key(XK_Return);
+  ASSERT_TRUE(Gone(L"お知らせ"));
+  EXPECT_EQ(CountStored(kAccount, trays.box), 3u) << "the mail kept here stays";
+}
+
+}  // namespace
