@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <string>
 
+#include "app/foundation/CertificateQuestion.h"
 #include "app/foundation/CloseRequest.h"
 #include "app/foundation/MessageBoxes.h"
 #include "app/foundation/PictureText.h"
@@ -18,6 +19,7 @@
 #include "app/mailops/ReceiveSendOperations.h"
 #include "app/mailops/RunWithProgress.h"
 #include "app/protocol/WindowMessages.h"
+#include "app/shell/QvSetFileSystemFolderNameDlg.h"
 #include "app/shell/account/QvSetAccountMenuPage.h"
 #include "app/shell/folderorder/QvSortFolderPage.h"
 #include "app/shell/history/QvMailHistoryDlg.h"
@@ -202,6 +204,10 @@ BOOL QvMailApp::InitInstance() {
   SetHtmlEditTextPainter(&kPictureTextPainter);
   InitializeHtmlEditCtrl(AfxGetInstanceHandle(), 0);
   InstallScreenRunners();
+  // The engine asks the person about a certificate from an unknown issuer;
+  // the file browser's "フォルダ作成" opens the program's name dialog.
+  InstallCertificateQuestion();
+  InstallFileSystemFolderNameDialog();
   // The tasks and the background threads run the receive and send work.
   InstallReceiveSendOperations();
   InstallImportExportOperations();

@@ -103,4 +103,45 @@ TEST_F(SettingsLauncherRun, RoundReceiveAndServerClearingFromTheLauncher) {
   EXPECT_EQ(CountStored(kAccount, trays.box), 3u) << "the mail kept here stays";
 }
 
+// A server whose certificate comes from an issuer the device does not know
+// (here the tests' own authority, kept out of the trust store) is asked
+// about once; Yes lets the receive go on, and the answer is kept for that
+// certificate, so the next receive asks nothing.
+TEST_F(SettingsLauncherRun, ACertificateFromAnUnknownIssuerIsAskedAbout) {
+  if (IsSkipped()) return;
+  ASSERT_TRUE(input_.Ready()) << "the X server's test input (XTEST) is not there";
+  DovecotPeer& pop = DovecotPeer::Shared();
+  ASSERT_TRUE(pop.Ready()) << pop.Error();
+  const std::string user = pop.NewMailbox();
+  pop.AddMessage(user, "From: a@example.jp\r\nTo: me@example.com\r\nSubject: first\r\n\r\nbody\r\n");
+  RunTrays trays;
+  ASSERT_TRUE(MakeRunAccount(kAccount, nullptr, &pop, user, &trays));
+  const std::string noAuthorities = root_ + "/empty.pem";
+  std::ofstream(noAuthorities).flush();
+  log_ = root_ + "/program.log";
+  pid_ = StartProgram(root_, log_, {}, {"SSL_CERT_FILE=" + noAuthorities});
+  ASSERT_GT(pid_, 0);
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
+    return ReadFile(log_).find("QvMail: launcher shown") != std::string::npos;
+  })) << ReadFile(log_);
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return Current() != 0; }));
+  input_.Tap(Current(), 100, 309);  // メール受信
+  ASSERT_TRUE(Up(L"確認")) << Tail(ReadFile(log_)) << pop.Log();
+  Shot("certificate-run-1-question.png");
+  input_.Tap(Current(), 174, 465);  // はい
+  ASSERT_TRUE(Within(std::chrono::seconds(60), [&] { return CountStored(kAccount, trays.box) == 1; }))
+      << Tail(ReadFile(log_)) << pop.Log();
+  ASSERT_TRUE(Up(L"お知らせ")) << Tail(ReadFile(log_));
+  input_.Key(XK_Return);
+  ASSERT_TRUE(Gone(L"お知らせ"));
+
+  // The next receive goes through without a question.
+  pop.AddMessage(user, "From: a@example.jp\r\nTo: me@example.com\r\nSubject: second\r\n\r\nbody\r\n");
+  input_.Tap(Current(), 100, 309);  // メール受信
+  ASSERT_TRUE(Within(std::chrono::seconds(60), [&] { return CountStored(kAccount, trays.box) == 2; }))
+      << Tail(ReadFile(log_)) << pop.Log();
+  EXPECT_EQ(FindWindowW(nullptr, L"確認"), nullptr);
+  Shot("certificate-run-2-second.png");
+}
+
 }  // namespace
