@@ -226,6 +226,7 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, LPS
   Call call(key, subKey);
   if (call.Error() != ERROR_SUCCESS) return call.Error();
   Path path = call.KeyPath();
+  if (path.size() + call.Names().size() > RegistryKey::kMaxDepth) return ERROR_INVALID_PARAMETER;
   bool created = false;
   LONG e = call.File().Mutate([&](RegistryKey& root, bool* changed) -> LONG {
     RegistryKey* at = root.Find(path);

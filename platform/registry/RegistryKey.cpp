@@ -74,10 +74,12 @@ bool ParseNumber(std::string_view text, T* out) {
   return ec == std::errc() && p == text.data() + text.size() && !text.empty();
 }
 
-// Creates the keys of an escaped path as needed; nullptr for a bad path.
+// Creates the keys of an escaped path as needed; nullptr for a bad path
+// (one too deep included: nothing of it is made).
 RegistryKey* MakePath(RegistryKey* root, std::string_view path) {
   RegistryKey* key = root;
   if (path.empty()) return key;
+  if (static_cast<size_t>(std::count(path.begin(), path.end(), '\\')) >= RegistryKey::kMaxDepth) return nullptr;
   size_t start = 0;
   for (;;) {
     size_t sep = path.find('\\', start);
@@ -150,13 +152,14 @@ RegistryKey* RegistryKey::Find(const std::vector<std::wstring>& path) {
 std::string RegistryKey::Serialize() const {
   std::string out(kHeader);
   out.push_back('\n');
-  SerializeInto({}, &out);
+  std::string path;
+  SerializeInto(&path, &out);
   return out;
 }
 
-void RegistryKey::SerializeInto(const std::string& path, std::string* out) const {
+void RegistryKey::SerializeInto(std::string* path, std::string* out) const {
   uint64_t t = static_cast<uint64_t>(lastWrite_.dwHighDateTime) << 32 | lastWrite_.dwLowDateTime;
-  out->append("K\t").append(std::to_string(t)).append("\t").append(path).append("\n");
+  out->append("K\t").append(std::to_string(t)).append("\t").append(*path).append("\n");
   for (const RegistryValue& v : values_) {
     out->append("V\t");
     AppendEscaped(v.name, out);
@@ -164,11 +167,12 @@ void RegistryKey::SerializeInto(const std::string& path, std::string* out) const
     AppendHex(v.data, out);
     out->push_back('\n');
   }
+  const size_t length = path->size();
   for (const auto& [folded, child] : children_) {
-    std::string childPath = path;
-    if (!childPath.empty()) childPath.push_back('\\');
-    AppendEscaped(child->name_, &childPath);
-    child->SerializeInto(childPath, out);
+    if (length != 0) path->push_back('\\');
+    AppendEscaped(child->name_, path);
+    child->SerializeInto(path, out);
+    path->resize(length);
   }
 }
 

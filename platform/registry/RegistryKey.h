@@ -20,6 +20,11 @@ struct RegistryValue {
 
 class RegistryKey {
  public:
+  // Levels of keys below a hive's root. The tree is written and freed key by
+  // key down to the deepest, so a deeper path, from a call or from a damaged
+  // file, is refused.
+  static constexpr size_t kMaxDepth = 512;
+
   explicit RegistryKey(std::wstring name = {}) : name_(std::move(name)) {}
 
   const std::wstring& Name() const { return name_; }
@@ -50,7 +55,9 @@ class RegistryKey {
   static std::unique_ptr<RegistryKey> Parse(std::string_view text);
 
  private:
-  void SerializeInto(const std::string& escapedPath, std::string* out) const;
+  // `escapedPath` is this key's path; it is lengthened for each sub-key and
+  // given back as it came, so that a deep tree costs one path, not one a level.
+  void SerializeInto(std::string* escapedPath, std::string* out) const;
 
   std::wstring name_;
   FILETIME lastWrite_{};

@@ -36,7 +36,7 @@ BOOL QvSetAccountActionPage::OnInitDialog() {
 }
 
 void QvSetAccountActionPage::DoDataExchange(CDataExchange* dx) {
-  DDX_Check(dx, kLeaveOnServer, leaveOnServer);
+  DDX_Check(dx, kDeleteOnServer, deleteOnServer);
   DDX_Check(dx, kPartial, partial);
   ExchangeNumber(dx, kPartialLines, partialLines, 1, 600, 10);
   DDX_Check(dx, kSendInAMinute, sendInAMinute);

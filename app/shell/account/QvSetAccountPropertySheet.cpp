@@ -97,7 +97,7 @@ void QvSetAccountPropertySheet::Load(const QvAccountSettings& s) {
   QvSetAccountActionPage& a = actionPage;
   a.carrier = s.bTaccount;
   a.network = s.guidNetworkSetting;
-  a.leaveOnServer = Check(s.bMessageLeavingEnabled);
+  a.deleteOnServer = Check(s.bMessageLeavingEnabled);
   a.partial = Check(s.bPartialRetrievingEnabled);
   a.partialLines = s.uiPartialRetrievingLines;
   a.sendInAMinute = Check(s.bSendMessageInAMinuteEnabled);
@@ -138,7 +138,7 @@ void QvSetAccountPropertySheet::Store(QvAccountSettings* s) const {
 
   const QvSetAccountActionPage& a = actionPage;
   s->guidNetworkSetting = a.network;
-  s->bMessageLeavingEnabled = On(a.leaveOnServer);
+  s->bMessageLeavingEnabled = On(a.deleteOnServer);
   s->bPartialRetrievingEnabled = On(a.partial);
   s->uiPartialRetrievingLines = a.partialLines;
   s->bSendMessageInAMinuteEnabled = On(a.sendInAMinute);
@@ -161,6 +161,8 @@ QvAccountSettings DefaultAccountSettings(const std::wstring& name) {
   s.bPopBeforeSmtpEnabled = true;
   s.ulPopBeforeSmtpLatencySec = 2;
   s.bSendMessageInAMinuteEnabled = true;
+  // Mail stays on the server until the person ticks the box that deletes it.
+  s.bMessageLeavingEnabled = false;
   s.uiPartialRetrievingLines = 10;
   s.ulRemoveOldMessageCnt = 500;
   s.uiAutoMailRetrievingRetryCnt = 1;

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -56,6 +57,18 @@ std::map<std::wstring, size_t> MessagesByFolder(const std::wstring& name) {
   return counts;
 }
 
+// The server's line for the user's finished POP3 session ("... Logged out
+// top=0/0, retr=2/321, del=2/2, size=321"), empty while there is none.
+std::string LogoutLine(const qv::test::DovecotPeer& pop, const std::string& user) {
+  std::istringstream log(pop.Log());
+  for (std::string line; std::getline(log, line);) {
+    if (line.find("pop3(" + user + ")") != std::string::npos && line.find("Logged out") != std::string::npos) {
+      return line;
+    }
+  }
+  return {};
+}
+
 class AccountSetupRun : public qv::test::DisplayTest {
  protected:
   void TearDown() override {
@@ -97,6 +110,80 @@ class AccountSetupRun : public qv::test::DisplayTest {
     input_.Type(text);
   }
 
+  // On an empty device root, installed as `make run` installs it: the
+  // account "dovecot" made through the name page and the sheet's three
+  // pages for the dovecot user, over TLS; `onConnectionPage` runs on the
+  // connection page before OK. Ends at the launcher; pictures begin with `shots`.
+  void MakeAccount(qv::test::DovecotPeer& pop, const std::string& user, const std::string& shots,
+                   const std::function<void()>& onConnectionPage = [] {}) {
+    ASSERT_EQ(Install(), 0);
+    Start(pop.CaFile());
+    // No account: the account list comes up by itself, with its notice.
+    ASSERT_TRUE(Up(L"アカウント一覧")) << ReadFile(log_);
+    ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return (window_ = WindowOfProcess(input_.display(), pid_)) != 0; }));
+    // The notice that there is no account, when it is up, is taken with Enter.
+    const bool notice = Within(std::chrono::seconds(5), [] { return FindWindowW(nullptr, L"お知らせ") != nullptr; });
+    Shot(shots + "-1-no-account.png");
+    if (notice) {
+      input_.Tap(Current(), 240, 60);  // the pointer over the program: the keys go to it
+      input_.Key(XK_Return);
+      ASSERT_TRUE(Gone(L"お知らせ"));
+    }
+
+    // New: the name, then the account sheet's three pages.
+    input_.Tap(Current(), 124, 640);  // 新規作成
+    ASSERT_TRUE(Up(L"アカウント名入力"));
+    input_.Type("dovecot");
+    Shot(shots + "-2-name.png");
+    input_.Tap(Current(), 120, 773);  // 次へ
+    ASSERT_TRUE(Up(L"設定：dovecot")) << ReadFile(log_);
+    TapType(242, 120, "Taro");
+    TapType(242, 204, user + "@example.com");
+    TapType(242, 345, "localhost");
+    TapType(242, 431, "localhost");
+    TapType(242, 514, user);
+    TapType(242, 600, pop.Password());
+    input_.Tap(Current(), 30, 655);  // save the password
+    Shot(shots + "-3-main-page.png");
+    input_.Tap(Current(), 182, 720);  // 詳細設定
+    input_.Tap(Current(), 460, 87);
+    for (int i = 0; i < 5; ++i) input_.Key(XK_BackSpace);
+    input_.Type(std::to_string(pop.PlainPort()));  // the plain listener, which the client raises to TLS (STLS)
+    input_.Tap(Current(), 30, 244);  // SSL/TLS
+    Shot(shots + "-4-detail-page.png");
+    input_.Tap(Current(), 306, 720);  // 接続/受信
+    onConnectionPage();
+    Shot(shots + "-5-connection-page.png");
+    input_.Tap(Current(), 120, 773);  // OK
+    ASSERT_TRUE(Gone(L"設定：dovecot")) << ReadFile(log_);
+    Shot(shots + "-6-account-list.png");
+    input_.Tap(Current(), 425, 28);  // the list's OK
+    ASSERT_TRUE(Gone(L"アカウント一覧"));
+    ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
+      return ReadFile(log_).find("QvMail: launcher shown") != std::string::npos;
+    })) << ReadFile(log_);
+    // The new account's four boxes stand above the three fixed rows, down to the launcher's seventh row.
+    // The list's own rows may still be on the screen for a moment: the picture must have settled.
+    EXPECT_TRUE(Within(std::chrono::seconds(20), [&] {
+      const int before = Inked(GrabWindow(input_.display(), Current()), 240, 370);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      return before > 300 && Inked(GrabWindow(input_.display(), Current()), 240, 370) == before;
+    }));
+  }
+  // Receive from the frame's menu; true once the server logged the user's
+  // session over TLS with `count` mails fetched and the program said so.
+  bool Receive(qv::test::DovecotPeer& pop, const std::string& user, int count) {
+    input_.Tap(Current(), 360, 773);  // メニュー
+    input_.Tap(Current(), 360, 379);  // 受信
+    const bool fetched = Within(std::chrono::seconds(60), [&] {
+      const std::string log = pop.Log();
+      return log.find("Login: user=<" + user + ">") != std::string::npos && log.find(", TLS,") != std::string::npos &&
+             log.find("retr=" + std::to_string(count) + "/") != std::string::npos;
+    });
+    EXPECT_TRUE(fetched) << ReadFile(log_) << pop.Log();
+    return fetched && Up(L"お知らせ");
+  }
+
   XInput input_;
   pid_t pid_ = -1;
   Window window_ = 0;
@@ -114,60 +201,8 @@ TEST_F(AccountSetupRun, AnAccountMadeThroughTheSheetsReceivesOverTls) {
                            "Content-Type: text/plain; charset=ISO-2022-JP\r\n\r\n\x1b$B$3$s$K$A$O\x1b(B\r\n");
   // The one the rule files away.
   pop.AddMessage(user, "From: filed@example.org\r\nTo: " + user + "@example.com\r\nSubject: filed mail\r\n\r\nbody\r\n");
-  // An empty device root: the package is installed as `make run` installs it.
-  ASSERT_EQ(Install(), 0);
-  Start(pop.CaFile());
-
-  // No account: the account list comes up by itself, with its notice.
-  ASSERT_TRUE(Up(L"アカウント一覧")) << ReadFile(log_);
-  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return (window_ = WindowOfProcess(input_.display(), pid_)) != 0; }));
-  // The notice that there is no account, when it is up, is taken with Enter.
-  const bool notice = Within(std::chrono::seconds(5), [] { return FindWindowW(nullptr, L"お知らせ") != nullptr; });
-  Shot("setup-1-no-account.png");
-  if (notice) {
-    input_.Tap(Current(), 240, 60);  // the pointer over the program: the keys go to it
-    input_.Key(XK_Return);
-    ASSERT_TRUE(Gone(L"お知らせ"));
-  }
-
-  // New: the name, then the account sheet's three pages.
-  input_.Tap(Current(), 124, 640);  // 新規作成
-  ASSERT_TRUE(Up(L"アカウント名入力"));
-  input_.Type("dovecot");
-  Shot("setup-2-name.png");
-  input_.Tap(Current(), 120, 773);  // 次へ
-  ASSERT_TRUE(Up(L"設定：dovecot")) << ReadFile(log_);
-  TapType(242, 120, "Taro");
-  TapType(242, 204, user + "@example.com");
-  TapType(242, 345, "localhost");
-  TapType(242, 431, "localhost");
-  TapType(242, 514, user);
-  TapType(242, 600, pop.Password());
-  input_.Tap(Current(), 30, 655);  // save the password
-  Shot("setup-3-main-page.png");
-  input_.Tap(Current(), 182, 720);  // 詳細設定
-  input_.Tap(Current(), 460, 87);
-  for (int i = 0; i < 5; ++i) input_.Key(XK_BackSpace);
-  input_.Type(std::to_string(pop.PlainPort()));  // the plain listener, which the client raises to TLS (STLS)
-  input_.Tap(Current(), 30, 244);  // SSL/TLS
-  Shot("setup-4-detail-page.png");
-  input_.Tap(Current(), 306, 720);  // 接続/受信
-  Shot("setup-5-connection-page.png");
-  input_.Tap(Current(), 120, 773);  // OK
-  ASSERT_TRUE(Gone(L"設定：dovecot")) << ReadFile(log_);
-  Shot("setup-6-account-list.png");
-  input_.Tap(Current(), 425, 28);  // the list's OK
-  ASSERT_TRUE(Gone(L"アカウント一覧"));
-  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
-    return ReadFile(log_).find("QvMail: launcher shown") != std::string::npos;
-  })) << ReadFile(log_);
-  // The new account's four boxes stand above the three fixed rows, down to the launcher's seventh row.
-  // The list's own rows may still be on the screen for a moment: the picture must have settled.
-  EXPECT_TRUE(Within(std::chrono::seconds(20), [&] {
-    const int before = Inked(GrabWindow(input_.display(), Current()), 240, 370);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    return before > 300 && Inked(GrabWindow(input_.display(), Current()), 240, 370) == before;
-  }));
+  MakeAccount(pop, user, "setup");
+  if (HasFatalFailure()) return;
   Shot("setup-7-launcher.png");
 
   // The frame's menu: the classification rules.
@@ -194,15 +229,7 @@ TEST_F(AccountSetupRun, AnAccountMadeThroughTheSheetsReceivesOverTls) {
   ASSERT_TRUE(Gone(L"振り分け設定：dovecot")) << ReadFile(log_);
 
   // Receive: the server logs the account's login over TLS and the mail fetched.
-  input_.Tap(Current(), 360, 773);  // メニュー
-  input_.Tap(Current(), 360, 379);  // 受信
-  const bool fetched = Within(std::chrono::seconds(60), [&] {
-    const std::string log = pop.Log();
-    return log.find("Login: user=<" + user + ">") != std::string::npos && log.find(", TLS,") != std::string::npos &&
-           log.find("retr=2/") != std::string::npos;
-  });
-  ASSERT_TRUE(fetched) << ReadFile(log_) << pop.Log();
-  ASSERT_TRUE(Up(L"お知らせ"));
+  ASSERT_TRUE(Receive(pop, user, 2));
   Shot("setup-15-received.png");
   input_.Key(XK_Return);
   ASSERT_TRUE(Gone(L"お知らせ"));
@@ -221,5 +248,42 @@ TEST_F(AccountSetupRun, AnAccountMadeThroughTheSheetsReceivesOverTls) {
   // The password typed into the sheet never reaches the program's log.
   EXPECT_EQ(ReadFile(log_).find(pop.Password()), std::string::npos);
 }
+
+// The connection page's server box, reached by taps as a person reaches
+// it: the account made as it comes keeps its mail on the server; with the
+// box ticked ("受信後サーバーのメールを削除する") the received mail is
+// gone from the server. Read in dovecot's own mailbox after the receive.
+class ServerBoxRun : public AccountSetupRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ServerBoxRun, TheMailboxAfterAReceiveIsWhatTheBoxSays) {
+  if (IsSkipped()) return;
+  ASSERT_TRUE(input_.Ready()) << "the X server's test input (XTEST) is not there";
+  const bool tick = GetParam();
+  qv::test::DovecotPeer& pop = qv::test::DovecotPeer::Shared();
+  ASSERT_TRUE(pop.Ready()) << pop.Error();
+  const std::string user = pop.NewMailbox();
+  for (const char* subject : {"one", "two", "three"}) {
+    pop.AddMessage(user, "From: sender@example.com\r\nTo: " + user + "@example.com\r\nSubject: " + subject +
+                             "\r\n\r\nbody\r\n");
+  }
+  const std::string shots = tick ? "server-box-ticked" : "server-box-as-made";
+  MakeAccount(pop, user, shots, [&] {
+    if (tick) input_.Tap(Current(), 30, 180);  // 受信後サーバーのメールを削除する
+  });
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Receive(pop, user, 3));
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return !LogoutLine(pop, user).empty(); })) << pop.Log();
+  Shot(shots + "-7-received.png");
+  EXPECT_NE(LogoutLine(pop, user).find(tick ? "del=3/3" : "del=0/3"), std::string::npos) << LogoutLine(pop, user);
+  EXPECT_EQ(pop.MessageCount(user), tick ? 0 : 3);
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+  // Received either way: the three are in the receive box.
+  EXPECT_EQ(MessagesByFolder(L"dovecot")[L"(box)"], 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, ServerBoxRun, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Ticked" : "AsMade"; });
 
 }  // namespace

@@ -358,6 +358,48 @@ TEST_F(Registry, DamagedHiveFileLosesOnlyTheDamagedLines) {
   RegCloseKey(good);
 }
 
+// Keys go 512 levels below a hive's root and no deeper, by a call or in the
+// file: a deeper path in the file is a damaged line, of which nothing is
+// made, and the rest of the hive is written and read back whole.
+TEST_F(Registry, KeysStopAt512LevelsInCallsAndInTheFile) {
+  const auto path = [](const char* name, size_t levels, const char* separator) {
+    std::string text = name;
+    for (size_t i = 1; i < levels; ++i) text.append(separator).append(name);
+    return text;
+  };
+  std::filesystem::create_directories(root_ + "/.qvkernel/registry");
+  std::ofstream(root_ + "/.qvkernel/registry/HKLM.dat", std::ios::binary)
+      << "QvRegistry 1\n"
+      << "K\t0\t" << path("a", 512, "\\") << "\nV\tv\t4\t01000000\n"
+      << "K\t0\t" << path("b", 513, "\\") << "\nV\tv\t4\t02000000\n"
+      << "K\t0\tc\n";
+  const std::string wideA = path("a", 512, "\\"), tooDeepA = path("a", 513, "\\");
+  HKEY deepest = nullptr, key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, std::wstring(wideA.begin(), wideA.end()).c_str(), 0,
+                                         KEY_READ, &deepest));
+  DWORD value = 0, size = sizeof value;
+  EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExW(deepest, L"v", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size));
+  EXPECT_EQ(1u, value);
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"b", 0, KEY_READ, &key));
+  // One level more is refused, from the root or from the deepest key.
+  EXPECT_EQ(ERROR_INVALID_PARAMETER, RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                                                     std::wstring(tooDeepA.begin(), tooDeepA.end()).c_str(), 0,
+                                                     nullptr, 0, 0, nullptr, &key, nullptr));
+  EXPECT_EQ(ERROR_INVALID_PARAMETER, RegCreateKeyExW(deepest, L"a", 0, nullptr, 0, 0, nullptr, &key, nullptr));
+  RegCloseKey(deepest);
+  // A change writes the hive with the deepest key and without the refused one.
+  HKEY c = Create(HKEY_LOCAL_MACHINE, L"c");
+  ASSERT_EQ(ERROR_SUCCESS, SetText(c, L"x", L"y"));
+  RegCloseKey(c);
+  const std::string text = [&] {
+    std::ifstream in(root_ + "/.qvkernel/registry/HKLM.dat", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  EXPECT_NE(text.find("\t" + wideA + "\n"), std::string::npos);
+  EXPECT_EQ(text.find("\tb"), std::string::npos);
+  EXPECT_NE(text.find("\tc\nV\tx\t1\t"), std::string::npos);
+}
+
 TEST_F(Registry, KeptInTheHiddenKernelFolder) {
   HKEY key = Create(HKEY_CURRENT_USER, L"Software");
   ASSERT_EQ(ERROR_SUCCESS, SetText(key, L"x", L"y"));

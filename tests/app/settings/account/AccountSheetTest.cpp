@@ -101,7 +101,7 @@ TEST_F(AccountSheetTest, EveryFieldStoresWhatTheEngineReadsBack) {
       {kDetail, D::kLatency, L"60", [](S& s) { s.ulPopBeforeSmtpLatencySec = 60; }},
       {kDetail, D::kSmtpAuth, L"", [](S& s) { s.bSmtpAuthEnabled = true; }},
       {kDetail, D::kPopBeforeSmtp, L"", [](S& s) { s.bPopBeforeSmtpEnabled = false; }},
-      {kAction, A::kLeaveOnServer, L"", [](S& s) { s.bMessageLeavingEnabled = true; }},
+      {kAction, A::kDeleteOnServer, L"", [](S& s) { s.bMessageLeavingEnabled = true; }},
       {kAction, A::kPartialLines, L"600", [](S& s) { s.uiPartialRetrievingLines = 600; }},
       {kAction, A::kRemoveOldCount, L"1", [](S& s) { s.ulRemoveOldMessageCnt = 1; }},
       {kAction, A::kSendInAMinute, L"", [](S& s) { s.bSendMessageInAMinuteEnabled = !s.bSendMessageInAMinuteEnabled; }},
@@ -249,6 +249,56 @@ TEST_F(AccountSheetTest, WithoutAConnectionTheSheetComesBackOnTheConnectionPage)
   EXPECT_EQ(s.uiSmtpServerPort, 25u);
   EXPECT_EQ(s.ulRemoveOldMessageCnt, 500u);
   EXPECT_TRUE(s.bSendMessageInAMinuteEnabled);
+}
+
+// The server box shows the stored delete flag as it stands, so its words
+// must say deletion: a new account shows it clear and keeps its mail on the
+// server; an account that deletes shows it ticked, and clearing it stores
+// the flag off.
+TEST_F(AccountSheetTest, TheServerBoxSaysItDeletesAndANewAccountKeepsMail) {
+  qv::seams::SetConnMgrDestinations({{L"インターネット", kInternet}});
+  struct Case {
+    const wchar_t* account;
+    bool existing, deletesBefore, tick;
+    UINT shown;  // the box as the page opens
+    bool deletesAfter;
+  } cases[] = {
+      {L"new", false, false, false, BST_UNCHECKED, false},
+      {L"ticked", false, false, true, BST_UNCHECKED, true},
+      {L"acct", true, true, true, BST_CHECKED, false},
+  };
+  for (const Case& c : cases) {
+    if (c.existing) {
+      Prepare(c.account);
+      QvAccountInfoInterface::Attributes a;
+      a.bMessageLeavingEnabled = c.deletesBefore;
+      a.Select(QvAccountInfoInterface::Attributes::kMessageLeavingEnabled);
+      SetSettings(c.account, a);
+    }
+    std::wstring label;
+    UINT shown = 99;
+    const bool saved = Run([&] { return EditAccount(owner_, c.account, c.existing, 0); },
+                           {[&] {
+                              ShowPage(kAction);
+                              label = Text(A::kDeleteOnServer);
+                              shown = IsDlgButtonChecked(Page(), A::kDeleteOnServer);
+                              if (c.tick) Check(A::kDeleteOnServer, shown != BST_CHECKED);
+                              SendMessageW(Item(A::kNetwork), CB_SETCURSEL, 0, 0);
+                              ShowPage(kMain);
+                              if (!c.existing) {
+                                SetDlgItemTextW(Page(), M::kSenderAddress, L"new@example.jp");
+                                SetDlgItemTextW(Page(), M::kPopServer, L"pop.example.jp");
+                                SetDlgItemTextW(Page(), M::kSmtpServer, L"smtp.example.jp");
+                                SetDlgItemTextW(Page(), M::kPopUser, L"new");
+                              }
+                              SoftKey(IDOK);
+                            }});
+    EXPECT_TRUE(saved) << c.account;
+    EXPECT_NE(label.find(L"サーバー"), std::wstring::npos) << label;
+    EXPECT_NE(label.find(L"削除"), std::wstring::npos) << label;
+    EXPECT_EQ(shown, c.shown) << c.account;
+    EXPECT_EQ(Stored(c.account).bMessageLeavingEnabled, c.deletesAfter) << c.account;
+  }
 }
 
 // A saved password reaches the disk only in the engine's scrambled form.
