@@ -17,9 +17,15 @@ constexpr wchar_t kProgramKey[] = L"Software\\Norvale\\QvMail";
 constexpr wchar_t kSetupLibrary[] = L"QvMailSetup.dll";
 constexpr wchar_t kInstallDir[] = L"\\Program Files\\QvMail";
 
-// The folders in the order they are made (each one's parent first).
-constexpr const wchar_t* kFolders[] = {L"\\Application Data", L"\\Application Data\\QuvoMail",
-                                       L"\\Application Data\\QuvoMail\\System"};
+// The folders in the order they are made (each one's parent first): the
+// program's data, and the device's documents with the template and picture
+// folders the choosers start in (a device has them from the factory).
+constexpr const wchar_t* kFolders[] = {L"\\Application Data",
+                                       L"\\Application Data\\QuvoMail",
+                                       L"\\Application Data\\QuvoMail\\System",
+                                       L"\\My Documents",
+                                       L"\\My Documents\\テンプレート",
+                                       L"\\My Documents\\マイ ピクチャ"};
 
 struct Value {
   const wchar_t* key;

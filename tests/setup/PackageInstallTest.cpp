@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/base/WideText.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Library.h"
 #include "platform/pkg/RegistryString.h"
@@ -51,7 +52,13 @@ TEST_F(PackageInstallTest, InstallsKeepsAndUndoes) {
     if (c.hiveUnwritable) continue;
     EXPECT_EQ(Value(L"SystemInfoPath"), L"\\Application Data\\QuvoMail\\System\\");
     EXPECT_EQ(Value(L"Version"), L"4.2");
-    EXPECT_NE(GetFileAttributesW(L"\\Application Data\\QuvoMail\\System"), INVALID_FILE_ATTRIBUTES);
+    // The data folders, and the documents where the attachment, template
+    // and picture choosers start.
+    for (const wchar_t* folder : {L"\\Application Data\\QuvoMail\\System", L"\\My Documents",
+                                  L"\\My Documents\\テンプレート", L"\\My Documents\\マイ ピクチャ"}) {
+      const DWORD attributes = GetFileAttributesW(folder);
+      EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) << qv::WideToUtf8(folder);
+    }
   }
 }
 
