@@ -23,10 +23,9 @@
 #include "platform/base/WideText.h"
 #include "platform/imaging/Imaging.h"
 #include "tests/app/support/ProgramRoot.h"
-#include "tests/platform/display/DisplayTest.h"
 #include "tests/support/DovecotPeer.h"
 
-#include "tests/app/display/ProgramRun.h"  // last: Xlib's macros
+#include "tests/app/display/TapRun.h"  // last: Xlib's macros
 
 namespace {
 
@@ -69,18 +68,10 @@ std::string LogoutLine(const qv::test::DovecotPeer& pop, const std::string& user
   return {};
 }
 
-class AccountSetupRun : public qv::test::DisplayTest {
+class AccountSetupRun : public qv::test::TapRun {
  protected:
-  void TearDown() override {
-    KillProgram(pid_);
-    DisplayTest::TearDown();
-  }
   // `ca`: the device's trust store holds the tests' CA (OpenSSL's own default file).
-  void Start(const std::string& ca) {
-    log_ = root_ + "/run.log";
-    pid_ = StartProgram(root_, log_, {}, {"SSL_CERT_FILE=" + ca});
-    ASSERT_GT(pid_, 0);
-  }
+  void Start(const std::string& ca) { StartTrusting(ca); }
   // The package's installer on the test's device root; its exit code.
   int Install() {
     std::string installer = BuiltProgram("/setup/QvMailInstall");
@@ -90,20 +81,9 @@ class AccountSetupRun : public qv::test::DisplayTest {
     if (posix_spawn(&pid, installer.c_str(), nullptr, nullptr, a.data(), e.data()) != 0) return -1;
     return WaitEnd(pid, std::chrono::seconds(60));
   }
-  bool Up(const wchar_t* title) {
-    return Within(std::chrono::seconds(30), [&] { return FindWindowW(nullptr, title) != nullptr; });
-  }
-  bool Gone(const wchar_t* title) {
-    return Within(std::chrono::seconds(30), [&] { return FindWindowW(nullptr, title) == nullptr; });
-  }
   void Shot(const std::string& name) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the last paint reaches the X server
     Keep(GrabWindow(input_.display(), Current()), OutputPath(name));
-  }
-  // The program's window as it is now (the display may make it anew).
-  Window Current() {
-    if (Window w = WindowOfProcess(input_.display(), pid_)) window_ = w;
-    return window_;
   }
   void TapType(int x, int y, const std::string& text) {
     input_.Tap(Current(), x, y);
@@ -183,11 +163,6 @@ class AccountSetupRun : public qv::test::DisplayTest {
     EXPECT_TRUE(fetched) << ReadFile(log_) << pop.Log();
     return fetched && Up(L"お知らせ");
   }
-
-  XInput input_;
-  pid_t pid_ = -1;
-  Window window_ = 0;
-  std::string log_;
 };
 
 TEST_F(AccountSetupRun, AnAccountMadeThroughTheSheetsReceivesOverTls) {

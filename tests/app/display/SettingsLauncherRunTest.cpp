@@ -12,38 +12,18 @@
 #include "engine/public/store/QvAccountInfoInterface.h"
 #include "tests/app/display/RunAccount.h"
 #include "tests/app/support/ProgramRoot.h"
-#include "tests/platform/display/DisplayTest.h"
 #include "tests/support/DovecotPeer.h"
 
-#include "tests/app/display/ProgramRun.h"  // last: Xlib's macros
+#include "tests/app/display/TapRun.h"  // last: Xlib's macros
 
 namespace {
 
 using namespace qv::test;
 constexpr const wchar_t* kAccount = L"仕事";
 
-class SettingsLauncherRun : public DisplayTest {
+class SettingsLauncherRun : public TapRun {
  protected:
-  void TearDown() override {
-    KillProgram(pid_);
-    DisplayTest::TearDown();
-  }
-  bool Up(const wchar_t* title) {
-    return Within(std::chrono::seconds(30), [&] { return FindWindowW(nullptr, title) != nullptr; });
-  }
-  bool Gone(const wchar_t* title) {
-    return Within(std::chrono::seconds(30), [&] { return FindWindowW(nullptr, title) == nullptr; });
-  }
-  Window Current() {
-    if (Window w = WindowOfProcess(input_.display(), pid_)) window_ = w;
-    return window_;
-  }
   void Shot(const std::string& name) { KeepSettled(pid_, OutputPath(name)); }
-
-  XInput input_;
-  pid_t pid_ = -1;
-  Window window_ = 0;
-  std::string log_;
 };
 
 TEST_F(SettingsLauncherRun, RoundReceiveAndServerClearingFromTheLauncher) {
@@ -68,13 +48,8 @@ TEST_F(SettingsLauncherRun, RoundReceiveAndServerClearingFromTheLauncher) {
     s.bJunkaiJushinEnabled = true;
     ASSERT_TRUE(account->SetAccountInfoAttributes(s));
   }
-  log_ = root_ + "/program.log";
-  pid_ = StartProgram(root_, log_, {}, {"SSL_CERT_FILE=" + pop.CaFile()});
-  ASSERT_GT(pid_, 0);
-  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
-    return ReadFile(log_).find("QvMail: launcher shown") != std::string::npos;
-  })) << ReadFile(log_);
-  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return Current() != 0; }));
+  StartTrusting(pop.CaFile());
+  ASSERT_TRUE(LauncherShown()) << ReadFile(log_);
   Shot("settings-run-0-launcher.png");
   input_.Tap(Current(), 100, 357);  // 設定
   ASSERT_TRUE(Up(L"設定")) << Tail(ReadFile(log_));
@@ -118,13 +93,8 @@ TEST_F(SettingsLauncherRun, ACertificateFromAnUnknownIssuerIsAskedAbout) {
   ASSERT_TRUE(MakeRunAccount(kAccount, nullptr, &pop, user, &trays));
   const std::string noAuthorities = root_ + "/empty.pem";
   std::ofstream(noAuthorities).flush();
-  log_ = root_ + "/program.log";
-  pid_ = StartProgram(root_, log_, {}, {"SSL_CERT_FILE=" + noAuthorities});
-  ASSERT_GT(pid_, 0);
-  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
-    return ReadFile(log_).find("QvMail: launcher shown") != std::string::npos;
-  })) << ReadFile(log_);
-  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return Current() != 0; }));
+  StartTrusting(noAuthorities);
+  ASSERT_TRUE(LauncherShown()) << ReadFile(log_);
   input_.Tap(Current(), 100, 309);  // メール受信
   ASSERT_TRUE(Up(L"確認")) << Tail(ReadFile(log_)) << pop.Log();
   Shot("certificate-run-1-question.png");
