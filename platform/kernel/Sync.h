@@ -91,4 +91,10 @@ namespace qv {
 // stall the thread that feeds them. False when the host refuses.
 QV_PLATFORM_API bool SetThreadBatchScheduling();
 
+// A library's per-thread state is given back when a thread ends, before its
+// handle is signalled (a library's thread-detach notice): a process that
+// waits for its threads and then exits finds nothing of theirs left. Runs
+// on every thread made by CreateThread; callbacks are never removed.
+QV_PLATFORM_API void AddThreadDetachCallback(void (*callback)());
+
 }  // namespace qv

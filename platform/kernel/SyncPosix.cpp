@@ -410,6 +410,31 @@ bool SetThreadBatchScheduling() {
   return ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &param) == 0;
 }
 
+namespace {
+
+// Added once by a library when it loads; read by every ending thread.
+struct DetachCallbacks {
+  std::mutex lock;
+  std::vector<void (*)()> list;
+};
+
+DetachCallbacks& Detaches() {
+  static auto* callbacks = new DetachCallbacks;  // threads may end while the process exits
+  return *callbacks;
+}
+
+std::vector<void (*)()> ThreadDetachCallbacks() {
+  std::lock_guard<std::mutex> g(Detaches().lock);
+  return Detaches().list;
+}
+
+}  // namespace
+
+void AddThreadDetachCallback(void (*callback)()) {
+  std::lock_guard<std::mutex> g(Detaches().lock);
+  Detaches().list.push_back(callback);
+}
+
 }  // namespace qv
 
 using namespace qv::kernel;
@@ -605,6 +630,7 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, size_t, LPTHREAD_START_ROUTINE start,
         state->cv.wait(lk, [&] { return state->suspended == 0; });
       }
       const DWORD code = start(parameter);
+      for (void (*detach)() : qv::ThreadDetachCallbacks()) detach();
       if (t_owned) t_owned->Abandon();  // before the thread counts as ended
       {
         // A later thread given the same id starts at the normal priority.

@@ -49,6 +49,7 @@ namespace qv::net {
   X(GENERAL_NAMES_free) \
   X(OPENSSL_sk_num) \
   X(OPENSSL_sk_value) \
+  X(OPENSSL_thread_stop) \
   X(SSL_CTX_ctrl) \
   X(SSL_CTX_free) \
   X(SSL_CTX_load_verify_locations) \

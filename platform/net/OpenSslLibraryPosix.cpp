@@ -2,6 +2,8 @@
 
 #include "platform/net/OpenSslLibrary.h"
 
+#include "platform/kernel/Sync.h"
+
 namespace qv::net {
 namespace {
 
@@ -24,6 +26,9 @@ const Loaded& Load() {
     QV_OPENSSL_FUNCTIONS(QV_OPENSSL_RESOLVE)
 #undef QV_OPENSSL_RESOLVE
     l.ok = complete;
+    // A thread that spoke TLS leaves its random generators behind unless
+    // OpenSSL hears of its end before the thread counts as ended.
+    if (complete) AddThreadDetachCallback([] { OpenSsl().OPENSSL_thread_stop(); });
     return l;
   }();
   return loaded;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -104,6 +105,28 @@ TEST_F(Sync, MutexLeftByAnEndingThreadIsAbandoned) {
   ReleaseMutex(m);
   CloseHandle(th);
   CloseHandle(m);
+}
+
+// A library hears of a thread's end on that thread, before a waiter on the
+// handle wakes: a process that waited for its threads and exits finds none
+// of their library state left behind.
+std::atomic<DWORD> g_detachWatched{0}, g_detachHeard{0};
+
+TEST_F(Sync, ThreadDetachCallbacksRunBeforeTheHandleIsSignalled) {
+  qv::AddThreadDetachCallback([] {
+    if (GetCurrentThreadId() != g_detachWatched.load()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a slow clean-up
+    g_detachHeard = GetCurrentThreadId();
+  });
+  DWORD id = 0;
+  HANDLE th = CreateThread(
+      nullptr, 0, [](LPVOID) -> DWORD { return 0; }, nullptr, CREATE_SUSPENDED, &id);
+  ASSERT_NE(th, nullptr);
+  g_detachWatched = id;
+  ResumeThread(th);
+  ASSERT_EQ(WaitForSingleObject(th, 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(g_detachHeard.load(), g_detachWatched.load());
+  CloseHandle(th);
 }
 
 // Objects destroyed at exit (a store facade, say) still take mutexes after
