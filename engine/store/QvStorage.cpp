@@ -52,13 +52,19 @@ uint32_t QvStorage::Open(const std::wstring& root) {
                                      [this](const QvStoreChange::Record& record) { return SettleChange(record); })) {
     return GetQvMiddleError();
   }
+  // The walk also remakes the files of a folder that a list names but a
+  // power cut took, and puts right a count that a change cut short left.
+  std::vector<uint32_t> folderIds;
+  if (!folders_.SettleCount(&folderIds)) return GetQvMiddleError();
   std::vector<uint32_t> slots;
   if (!messages_.CopyEntryTable(&slots)) return GetQvMiddleError();
   // The table's page reaches the disk with the write-back: a power cut can
   // tear it. A slot naming no folder of the tree is rebuilt from the
   // message's own file, then every list from the table.
   bool unlisted = false;
-  if (!ReslotTorn(slots, &unlisted)) return GetQvMiddleError();
+  if (!ReslotTorn(slots, std::set<uint32_t>(folderIds.begin(), folderIds.end()), &unlisted)) {
+    return GetQvMiddleError();
+  }
   if (unlisted && !messages_.CopyEntryTable(&slots)) return GetQvMiddleError();
   if (ReclaimOrphans(slots, &unlisted) && !messages_.CopyEntryTable(&slots)) return GetQvMiddleError();
   // An adopted message is in no list yet, wherever its folder is.
@@ -223,12 +229,10 @@ bool QvStorage::IsListed(uint32_t folder, uint32_t id, std::map<uint32_t, std::s
   return found->second.count(id) != 0;
 }
 
-bool QvStorage::ReslotTorn(const std::vector<uint32_t>& slots, bool* changed) {
-  std::set<uint32_t> tree;
+bool QvStorage::ReslotTorn(const std::vector<uint32_t>& slots, const std::set<uint32_t>& tree, bool* changed) {
   std::map<uint32_t, std::set<uint32_t>> lists;
   for (uint32_t id = 0; id < slots.size(); ++id) {
     if (slots[id] == QvMessageSet::kFreeSlot) continue;
-    if (tree.empty()) tree = FolderTree();
     if (tree.empty() || tree.count(slots[id]) != 0) continue;
     *changed = true;
     const std::wstring path = messages_.MessagePath(id);

@@ -19,6 +19,7 @@
 
 #include "engine/public/foundation/QvMiddleError.h"
 #include "engine/store/QvFolderSet.h"
+#include "engine/store/QvIdTraits.h"
 #include "engine/store/QvMessageSet.h"
 #include "engine/store/QvStorage.h"
 #include "engine/store/QvStoreNode.h"
@@ -58,6 +59,14 @@ uint32_t Store(QvStorage& storage, uint32_t folder, int n) {
   uint32_t id = 0;
   EXPECT_TRUE(node->CreateMessageWithText(&id, a, MailText(n))) << std::hex << GetQvMiddleError();
   return id;
+}
+
+const std::wstring kNewFolder = L"新しいフォルダ";
+
+void CreateFolder(QvStorage& storage, uint32_t parent) {
+  uint32_t id = 0;
+  Node node(storage, parent);
+  EXPECT_TRUE(node->CreateFolder(kNewFolder, &id)) << std::hex << GetQvMiddleError();
 }
 
 class CrashSweepTest : public StoreFixture {
@@ -140,6 +149,11 @@ class CrashSweepTest : public StoreFixture {
       }
     }
     for (const auto& [folder, seen] : folderSeen) EXPECT_EQ(seen, 1) << "folder " << folder << " in two lists";
+    // The tree's count is of the folders in it: one made in part is none.
+    const std::string status = ReadBytes(kRoot + L"\\TREE\\Status.txt");
+    uint32_t next = 0, folders = 0;
+    EXPECT_TRUE(QvIdTraits::ParseStatus(status.data(), status.size(), &next, &folders)) << status;
+    EXPECT_EQ(folders, folderSeen.size());
     for (const auto& [id, lists] : listedIn) EXPECT_EQ(lists, 1) << "message " << id << " in two lists";
     const size_t used = std::count_if(slots.begin(), slots.end(), [](uint32_t s) { return s != 0xFFFFFFFF; });
     EXPECT_EQ(used, listed);
@@ -172,7 +186,8 @@ class CrashSweepTest : public StoreFixture {
 
   // Runs the change in a forked child that dies at call `n`, the power cut
   // there first when a seed is given.
-  void DieAt(const Op& op, int n, qv::seams::CrashWhen when, const uint64_t* seed) {
+  void DieAt(const Op& op, int n, qv::seams::CrashWhen when, const uint64_t* seed,
+             qv::seams::PowerCutMode mode = qv::seams::PowerCutMode::kRandom) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -180,12 +195,12 @@ class CrashSweepTest : public StoreFixture {
       QvStorage storage;
       if (storage.Open(kRoot) != QVMDL_SUCCESS) _exit(3);
       const uint64_t cut = seed != nullptr ? *seed : 0;
-      qv::seams::ArmCrashPoint(n, when, [seed, cut](const qv::seams::CrashCall& call) {
+      qv::seams::ArmCrashPoint(n, when, [seed, cut, mode](const qv::seams::CrashCall& call) {
         // Where it died, for a failure's trace.
         if (getenv("QV_SWEEP_TRACE") != nullptr) {
           fprintf(stderr, "at %s %ls\n", qv::crash_seam::CallName(call.call), call.path.c_str());
         }
-        if (seed != nullptr) qv::seams::CutPower(cut);
+        if (seed != nullptr) qv::seams::CutPower(cut, mode);
         _exit(0);
       });
       op(storage);
@@ -251,6 +266,9 @@ class CrashSweepTest : public StoreFixture {
         {"remove two", [this](QvStorage& s) { Node(s, b_)->RemoveMessages(inB_); }, LessAnyOf({3, 4})},
         {"move folder", [this](QvStorage& s) { Node(s, 0)->MoveFolder(a_, Node(s, b_).node); }, same},
         {"remove folder", [this](QvStorage& s) { Node(s, 0)->RemoveFolder(a_); }, LessAnyOf({0, 1, 2})},
+        // The new folder's id takes a directory of its own in the tree.
+        {"create folder", [](QvStorage& s) { CreateFolder(s, 0); }, same},
+        {"create folder in a folder", [this](QvStorage& s) { CreateFolder(s, a_); }, same},
     };
   }
 
@@ -278,7 +296,7 @@ TEST_F(CrashSweepTest, EveryChangeKilledAtEveryFileCallLeavesAWholeStore) {
 // there before (the created mail may go).
 TEST_F(CrashSweepTest, PowerCutsDuringChangesLeaveAWholeStore) {
   const char* wanted = std::getenv("QV_POWER_CUTS");
-  const int perChange = wanted != nullptr ? std::max(1, std::atoi(wanted) / 7) : 8;
+  const int perChange = wanted != nullptr ? std::max(1, std::atoi(wanted) / static_cast<int>(Changes().size())) : 8;
   std::mt19937_64 random(1209);
   for (const Change& change : Changes()) {
     const int calls = CountCalls(change.op);
@@ -315,6 +333,51 @@ TEST_F(CrashSweepTest, PowerCutsDuringChangesLeaveAWholeStore) {
   }
 }
 
+// A folder created with the power cut before and after each of its file
+// calls, what had not reached the disk lost as a seed chooses, or all of it:
+// the storage opens, with the folder made or not and every mail once.
+TEST_F(CrashSweepTest, CreatingAFolderCutAtEveryCallLeavesAWholeStore) {
+  std::mt19937_64 random(4401);
+  for (const Change& change : Changes()) {
+    if (std::string(change.name).rfind("create folder", 0) != 0) continue;
+    const int calls = CountCalls(change.op);
+    ASSERT_GT(calls, 0);
+    // A cut before a call finds the disk as the cut after the one before it.
+    for (int n = 1; n <= calls; ++n) {
+      for (const auto when : {qv::seams::CrashWhen::kBefore, qv::seams::CrashWhen::kAfter}) {
+        if (when == qv::seams::CrashWhen::kBefore && n > 1) continue;
+        const uint64_t seed = random();
+        const auto mode = n % 3 == 0 ? qv::seams::PowerCutMode::kDropAll : qv::seams::PowerCutMode::kRandom;
+        SCOPED_TRACE(qv::FormatA("%s: cut %s call %d of %d, seed %llu%s", change.name,
+                                 when == qv::seams::CrashWhen::kBefore ? "before" : "after", n, calls,
+                                 static_cast<unsigned long long>(seed),
+                                 mode == qv::seams::PowerCutMode::kDropAll ? ", all unsynced lost" : ""));
+        FreshRoot();
+        DieAt(change.op, n, when, &seed, mode);
+        const Texts after = Settled();
+        EXPECT_TRUE(change.allowed(after)) << after.size() << " mails";
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+// The power cut right after each change finished, everything it had not
+// synced lost: what the change made safe stays, and the store opens whole.
+TEST_F(CrashSweepTest, APowerCutRightAfterEachChangeLeavesAWholeStore) {
+  for (const Change& change : Changes()) {
+    SCOPED_TRACE(change.name);
+    const int calls = CountCalls(change.op);
+    ASSERT_GT(calls, 0);
+    const uint64_t seed = 0;
+    FreshRoot();
+    DieAt(change.op, calls, qv::seams::CrashWhen::kAfter, &seed, qv::seams::PowerCutMode::kDropAll);
+    const Texts after = Settled();
+    EXPECT_TRUE(change.allowed(after)) << after.size() << " mails";
+    if (HasFailure()) return;
+  }
+}
+
 // What a restart finds, each damage made by hand on a settled storage: the
 // first open of the new boot must settle it without losing a whole mail.
 TEST_F(CrashSweepTest, TheFirstOpenAfterARestartSettlesWhatACutLeft) {
@@ -341,6 +404,13 @@ TEST_F(CrashSweepTest, TheFirstOpenAfterARestartSettlesWhatACutLeft) {
          std::string bytes = ReadBytes(eml(inA_[2]));
          bytes.replace(bytes.size() - 4, 4, "XXXX");
          WriteBytes(eml(stray), bytes);
+       },
+       before_},
+      {"a listed folder whose files never reached the disk is made again",
+       [&] {
+         const std::wstring base = qv::FormatW(L"%s\\TREE\\%02X\\%02X", kRoot.c_str(), a_ & 0xFF, a_ >> 8);
+         for (const wchar_t* ext : {L".fld", L".msg", L".fdb"}) ASSERT_TRUE(DeleteFileW((base + ext).c_str()));
+         ASSERT_TRUE(RemoveDirectoryW(qv::FormatW(L"%s\\TREE\\%02X", kRoot.c_str(), a_ & 0xFF).c_str()));
        },
        before_},
       {"a torn id counter is counted again", [&] { WriteBytes(data + L"\\Status.txt", "\x93\x11garbage"); }, before_},
