@@ -296,9 +296,12 @@ bool QvFolderSet::GetAllFolderIds(std::vector<uint32_t>* ids) {
 // A change of the tree (a folder made or removed) changes its lists and the
 // count under this mutex: here both are seen before or after it, and a count
 // that a death between the two left wrong is put right.
-bool QvFolderSet::SettleCount(std::vector<uint32_t>* ids) {
+bool QvFolderSet::SettleCount(std::vector<uint32_t>* ids, bool* remade) {
   QvNamedMutex::Hold hold(mutex_);
-  if (!WalkTree(ids)) return true;  // a count is not judged from part of the tree
+  const uint32_t remadeBefore = remade_;
+  const bool whole = WalkTree(ids);
+  *remade = remade_ != remadeBefore;
+  if (!whole) return true;  // a count is not judged from part of the tree
   const uint32_t count = ids_.GetCount();
   if (count == ids->size()) return true;
   const uint32_t code = ids_.AddCount(static_cast<int32_t>(ids->size()) - static_cast<int32_t>(count));
@@ -324,6 +327,7 @@ bool QvFolderSet::WalkTree(std::vector<uint32_t>* ids) {
     uint32_t code = list.ReadFile(fld);
     if (code != QVMDL_SUCCESS && id != 0 && !FileIsPresent(fld)) {
       code = RemakeFolderFiles(id);
+      if (code == QVMDL_SUCCESS) ++remade_;
       if (code == QVMDL_SUCCESS) code = list.ReadFile(fld);
     }
     if (code != QVMDL_SUCCESS) return Fail(code);

@@ -52,9 +52,11 @@ class QvFolderSet {
   uint32_t GetUserFolderCount();
   bool GetAllFolderIds(std::vector<uint32_t>* ids);
   // The folder ids as GetAllFolderIds gives them; when the whole tree could
-  // be walked, the saved count is made theirs. False with the error word set
-  // when the count could not be saved.
-  bool SettleCount(std::vector<uint32_t>* ids);
+  // be walked, the saved count is made theirs. `remade` tells whether the
+  // walk made a listed folder's missing files again (its list is then empty
+  // whatever the slots say). False with the error word set when the count
+  // could not be saved.
+  bool SettleCount(std::vector<uint32_t>* ids, bool* remade);
   // Held while a change of the tree writes a list and the count, so that no
   // walk sees one without the other.
   QvNamedMutex& TreeMutex() { return mutex_; }
@@ -104,5 +106,7 @@ class QvFolderSet {
   QvMessageSet* messageSet_ = nullptr;
   QvIdTraits ids_;
   std::map<uint32_t, std::unique_ptr<CacheEntry>> openNodes_;
+  // Folders whose files a walk made again, in this process.
+  uint32_t remade_ = 0;
   QvNamedMutex mutex_;
 };

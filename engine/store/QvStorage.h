@@ -69,7 +69,7 @@ class QvStorage {
   // Whether the storage was last found settled in this boot of the host.
   bool SameBootAsLastOpen();
   // Adopts or discards the message files whose ids have no slot.
-  bool ClaimStrays(const std::vector<uint32_t>& slots, bool* changed);
+  bool ClaimStrays(const std::vector<uint32_t>& slots, const std::set<uint32_t>& tree, bool* changed);
   std::wstring BootPath() const;
   // The open's result after the whole look; notes the boot when it is good.
   uint32_t Settled(bool ok);

@@ -378,9 +378,9 @@ TEST_F(CrashSweepTest, APowerCutRightAfterEachChangeLeavesAWholeStore) {
   }
 }
 
-// What a restart finds, each damage made by hand on a settled storage: the
-// first open of the new boot must settle it without losing a whole mail.
-TEST_F(CrashSweepTest, TheFirstOpenAfterARestartSettlesWhatACutLeft) {
+// What a restart or a kill leaves, each damage made by hand on a settled
+// storage: the next open must settle it without losing a whole mail.
+TEST_F(CrashSweepTest, TheOpenSettlesWhatACutOrAKillLeft) {
   const std::wstring data = kRoot + L"\\DATA";
   const auto eml = [&](uint32_t id) { return qv::FormatW(L"%s\\%02X\\%02X.eml", data.c_str(), id & 0xFF, id >> 8); };
   const uint32_t stray = 0x1234;
@@ -422,17 +422,21 @@ TEST_F(CrashSweepTest, TheFirstOpenAfterARestartSettlesWhatACutLeft) {
        },
        before_},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FreshRoot();
-    {
-      QvStorage settled;  // the boot noted as settled
-      ASSERT_EQ(settled.Open(kRoot), QVMDL_SUCCESS);
+  // The same damage met in the boot the storage was last found settled in
+  // (a kill, or a hand that put a file there): the open settles it as well.
+  for (const bool restart : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (restart ? ", after a restart" : ", in the same boot"));
+      FreshRoot();
+      {
+        QvStorage settled;  // the boot noted as settled
+        ASSERT_EQ(settled.Open(kRoot), QVMDL_SUCCESS);
+      }
+      c.damage();
+      if (restart) qv::seams::StartNewBoot();
+      EXPECT_EQ(Settled(), c.expected);
+      if (HasFailure()) return;
     }
-    c.damage();
-    qv::seams::StartNewBoot();
-    EXPECT_EQ(Settled(), c.expected);
-    EXPECT_FALSE(HasFailure());
   }
 }
 
