@@ -296,15 +296,16 @@ bool QvFolderSet::GetAllFolderIds(std::vector<uint32_t>* ids) {
 // A change of the tree (a folder made or removed) changes its lists and the
 // count under this mutex: here both are seen before or after it, and a count
 // that a death between the two left wrong is put right.
-bool QvFolderSet::SettleCount(std::vector<uint32_t>* ids, bool* remade) {
+bool QvFolderSet::SettleCount(TreeWalk* walk) {
   QvNamedMutex::Hold hold(mutex_);
   const uint32_t remadeBefore = remade_;
-  const bool whole = WalkTree(ids);
-  *remade = remade_ != remadeBefore;
-  if (!whole) return true;  // a count is not judged from part of the tree
+  walk->whole = WalkTree(&walk->ids);
+  walk->remade = remade_ != remadeBefore;
+  if (!walk->whole) return true;  // a count is not judged from part of the tree
   const uint32_t count = ids_.GetCount();
-  if (count == ids->size()) return true;
-  const uint32_t code = ids_.AddCount(static_cast<int32_t>(ids->size()) - static_cast<int32_t>(count));
+  const size_t folders = walk->ids.size();
+  if (count == folders) return true;
+  const uint32_t code = ids_.AddCount(static_cast<int32_t>(folders) - static_cast<int32_t>(count));
   return code == QVMDL_SUCCESS || Fail(MapTreeIds(code));
 }
 

@@ -51,12 +51,19 @@ class QvFolderSet {
   bool IsValidId(uint32_t id) const { return id <= ids_.MaxId(); }
   uint32_t GetUserFolderCount();
   bool GetAllFolderIds(std::vector<uint32_t>* ids);
-  // The folder ids as GetAllFolderIds gives them; when the whole tree could
-  // be walked, the saved count is made theirs. `remade` tells whether the
-  // walk made a listed folder's missing files again (its list is then empty
-  // whatever the slots say). False with the error word set when the count
+  // A walk of the tree: the folder ids as GetAllFolderIds gives them,
+  // whether every list could be read, and whether the walk made a listed
+  // folder's missing files again (its list is then empty whatever the
+  // slots say).
+  struct TreeWalk {
+    std::vector<uint32_t> ids;
+    bool whole = false;
+    bool remade = false;
+  };
+  // Walks the tree; when the whole tree could be walked, the saved count is
+  // made that of its folders. False with the error word set when the count
   // could not be saved.
-  bool SettleCount(std::vector<uint32_t>* ids, bool* remade);
+  bool SettleCount(TreeWalk* walk);
   // Held while a change of the tree writes a list and the count, so that no
   // walk sees one without the other.
   QvNamedMutex& TreeMutex() { return mutex_; }

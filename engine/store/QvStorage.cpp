@@ -54,27 +54,28 @@ uint32_t QvStorage::Open(const std::wstring& root) {
   }
   // The walk also remakes the files of a folder that a list names but a
   // power cut took, and puts right a count that a change cut short left.
-  std::vector<uint32_t> folderIds;
-  bool remade = false;
-  if (!folders_.SettleCount(&folderIds, &remade)) return GetQvMiddleError();
+  QvFolderSet::TreeWalk walk;
+  if (!folders_.SettleCount(&walk)) return GetQvMiddleError();
   std::vector<uint32_t> slots;
   if (!messages_.CopyEntryTable(&slots)) return GetQvMiddleError();
   // The table's page reaches the disk with the write-back: a power cut can
   // tear it. A slot naming no folder of the tree is rebuilt from the
   // message's own file, then every list from the table.
-  const std::set<uint32_t> tree(folderIds.begin(), folderIds.end());
+  // Only the whole tree tells a folder that is gone from one not walked.
+  const std::set<uint32_t> tree = walk.whole ? std::set<uint32_t>(walk.ids.begin(), walk.ids.end())
+                                             : std::set<uint32_t>();
   bool unlisted = false;
   if (!ReslotTorn(slots, tree, &unlisted)) return GetQvMiddleError();
   if (unlisted && !messages_.CopyEntryTable(&slots)) return GetQvMiddleError();
   if (ReclaimOrphans(slots, &unlisted) && !messages_.CopyEntryTable(&slots)) return GetQvMiddleError();
   // An adopted message is in no list yet, wherever its folder is; nor is a
   // message of a folder whose files were made again.
-  if (unlisted || remade) return Settled(RecoverEntries(kAllFolders));
+  if (unlisted || walk.remade) return Settled(RecoverEntries(kAllFolders));
   // A file no slot names (a removal that a power cut undid in part, a
   // repair or a removal killed between its slot and its file, a file put
   // there by hand) is met only by looking at every message directory.
   bool strays = false;
-  if (!ClaimStrays(slots, tree, &strays)) return GetQvMiddleError();
+  if (!tree.empty() && !ClaimStrays(slots, tree, &strays)) return GetQvMiddleError();
   if (strays) return Settled(RecoverEntries(kAllFolders));
   // Within one boot a writer cut short left its damage where it wrote last.
   // After a restart anything written since the last sync may be torn, so the

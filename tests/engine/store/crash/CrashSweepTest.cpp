@@ -1,8 +1,10 @@
 // Every change of the store, its process killed before and after each of its
 // file calls in turn: the next open of the storage must find every folder
 // listable and in one list, every message in exactly one list and in the
-// slot of that folder, no message file without a slot, the count agreeing,
-// each text whole, and the mail as before or as after the change.
+// slot of that folder, no message file without a slot, the counts of
+// messages and of folders agreeing, each text whole, and the mail as before
+// or as after the change. The same with the power cut at the calls, and
+// damage a cut or a kill leaves, made by hand.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -437,6 +439,31 @@ TEST_F(CrashSweepTest, TheOpenSettlesWhatACutOrAKillLeft) {
       EXPECT_EQ(Settled(), c.expected);
       if (HasFailure()) return;
     }
+  }
+}
+
+// A folder that the walk could not reach (a list before it unreadable) is
+// no folder gone: its messages keep their slots, and a stray file of it
+// stays, for an open once the list reads again.
+TEST_F(CrashSweepTest, AFolderNotWalkedKeepsItsMail) {
+  const std::wstring data = kRoot + L"\\DATA";
+  const uint32_t stray = 0x1234;
+  const std::wstring path = qv::FormatW(L"%s\\%02X\\%02X.eml", data.c_str(), stray & 0xFF, stray >> 8);
+  const std::wstring ofB = qv::FormatW(L"%s\\%02X\\%02X.eml", data.c_str(), inB_[0] & 0xFF, inB_[0] >> 8);
+  for (const bool restart : {true, false}) {
+    SCOPED_TRACE(restart ? "after a restart" : "in the same boot");
+    FreshRoot();
+    MakeDir(qv::FormatW(L"%s\\%02X", data.c_str(), stray & 0xFF));
+    WriteBytes(path, ReadBytes(ofB));
+    // A's list, walked before B's, no longer reads.
+    WriteBytes(qv::FormatW(L"%s\\TREE\\%02X\\%02X.fld", kRoot.c_str(), a_ & 0xFF, a_ >> 8), "\xFF\xFF");
+    if (restart) qv::seams::StartNewBoot();
+    QvStorage storage;
+    storage.Open(kRoot);  // fails or not: the list is not one it can read
+    std::vector<uint32_t> slots;
+    ASSERT_TRUE(storage.Messages().CopyEntryTable(&slots));
+    for (uint32_t id : inB_) EXPECT_EQ(slots[id], b_) << id;
+    EXPECT_TRUE(Exists(path));
   }
 }
 
