@@ -83,12 +83,17 @@ bool QvFolder::CreateFolder(const std::wstring& name, uint32_t* id) {
   if (folderSet_->GetUserFolderCount() >= kMaxUserFolders) return Fail(QVMDL_ERR_STG_USER_FOLDER_LIMIT);
   if (!HasFreeSpace()) return false;
   uint32_t child = 0;
-  if (!folderSet_->AllocateFolder(&child)) return false;
-  uint32_t code = folders_.Add(FolderEntryRecord{0, child, name});
-  if (code != QVMDL_SUCCESS) {
-    folders_.Remove(child);
-    folderSet_->DeleteFolderFiles(child);
-    return Fail(code);
+  {
+    // The new folder's files are on the disk before its list names it
+    // (AllocateFolder syncs their names), and the count changes with the list.
+    QvNamedMutex::Hold tree(folderSet_->TreeMutex());
+    if (!folderSet_->AllocateFolder(&child)) return false;
+    uint32_t code = folders_.Add(FolderEntryRecord{0, child, name});
+    if (code != QVMDL_SUCCESS) {
+      folders_.Remove(child);
+      folderSet_->DeleteFolderFiles(child);
+      return Fail(code);
+    }
   }
   *id = child;
   FireNotify0(child);
@@ -123,9 +128,12 @@ bool QvFolder::RemoveFolder(uint32_t id) {
   ok = ok && child->GetMessageIds(&messageIds) && child->RemoveMessages(messageIds);
   folderSet_->CloseFolder(child);
   if (!ok) return false;
-  uint32_t code = folders_.Remove(id);
-  if (code != QVMDL_SUCCESS) return Fail(code);
-  folderSet_->DeleteFolderFiles(id);
+  {
+    QvNamedMutex::Hold tree(folderSet_->TreeMutex());
+    uint32_t code = folders_.Remove(id);
+    if (code != QVMDL_SUCCESS) return Fail(code);
+    folderSet_->DeleteFolderFiles(id);
+  }
   FireNotify0(id);
   return true;
 }

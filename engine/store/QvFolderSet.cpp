@@ -4,6 +4,7 @@
 #include <new>
 #include <set>
 
+#include "engine/foundation/QvSafeReplace.h"
 #include "engine/public/foundation/QvMiddleError.h"
 #include "engine/store/QvFolder.h"
 #include "engine/store/QvMessageHeader.h"
@@ -134,11 +135,44 @@ bool QvFolderSet::AllocateFolder(uint32_t* id) {
     if (code != QVMDL_SUCCESS) return undo(1, code);
     code = MakeFile(base + L".fdb", QvMessageHeader::EmptyIndex(), CREATE_ALWAYS, QVMDL_ERR_STG_FILEIO_FILE_OPEN_FDB);
     if (code != QVMDL_SUCCESS) return undo(3, code);
+    // The files' names reach the disk before any list names the folder: a
+    // list naming a folder without files would leave the tree unwalkable.
+    if (!SyncNames(dir, madeDir)) return undo(3, QvStoreFile::FailureCode(QVMDL_ERR_STG_FILEIO_FILE_WRITE_FLD));
     code = ids_.IncrementCount();
     if (code != QVMDL_SUCCESS) return undo(3, MapTreeIds(code));
     *id = candidate;
     return true;
   }
+}
+
+bool QvFolderSet::SyncNames(const std::wstring& dir, bool madeDir) {
+  return qv::FlushFolder(dir.c_str()) && (!madeDir || qv::FlushFolder(ids_.Root().c_str()));
+}
+
+// Only a list that a power cut left naming a folder whose files never
+// reached the disk gets here: the files are made empty again, so that the
+// folder keeps its name and the messages whose slots name it.
+uint32_t QvFolderSet::RemakeFolderFiles(uint32_t id) {
+  const std::wstring dir = ids_.DirOf(id);
+  const bool madeDir = GetFileAttributesW(dir.c_str()) == INVALID_FILE_ATTRIBUTES;
+  if (madeDir && !CreateDirectoryW(dir.c_str(), nullptr)) {
+    return QvStoreFile::FailureCode(QVMDL_ERR_STG_DIR_CREATE_TREE);
+  }
+  const std::wstring base = BasePath(id);
+  const struct {
+    const wchar_t* ext;
+    std::string bytes;
+    uint32_t code;
+  } files[] = {{L".msg", "", QVMDL_ERR_STG_FILEIO_FILE_OPEN_MSG},
+               {L".fdb", QvMessageHeader::EmptyIndex(), QVMDL_ERR_STG_FILEIO_FILE_OPEN_FDB},
+               {L".fld", "", QVMDL_ERR_STG_FILEIO_FILE_OPEN_FLD}};
+  for (const auto& file : files) {
+    const std::wstring path = base + file.ext;
+    if (FileIsPresent(path) || FileIsPresent(path + L"_tmp") || FileIsPresent(path + L"_bak")) continue;
+    const uint32_t code = MakeFile(path, file.bytes, CREATE_NEW, file.code);
+    if (code != QVMDL_SUCCESS && !FileIsPresent(path)) return code;
+  }
+  return SyncNames(dir, madeDir) ? QVMDL_SUCCESS : QvStoreFile::FailureCode(QVMDL_ERR_STG_FILEIO_FILE_WRITE_FLD);
 }
 
 bool QvFolderSet::DeleteFolderFiles(uint32_t id) {
@@ -255,6 +289,27 @@ void QvFolderSet::ReleaseRepair(QvStoreNode* node, bool cached) {
 bool QvFolderSet::GetAllFolderIds(std::vector<uint32_t>* ids) {
   if (ids == nullptr) return Fail(QVMDL_ERR_STG_NULL_ARGUMENT);
   QvNamedMutex::Hold hold(mutex_);
+  WalkTree(ids);
+  return true;
+}
+
+// A change of the tree (a folder made or removed) changes its lists and the
+// count under this mutex: here both are seen before or after it, and a count
+// that a death between the two left wrong is put right.
+bool QvFolderSet::SettleCount(TreeWalk* walk) {
+  QvNamedMutex::Hold hold(mutex_);
+  const uint32_t remadeBefore = remade_;
+  walk->whole = WalkTree(&walk->ids);
+  walk->remade = remade_ != remadeBefore;
+  if (!walk->whole) return true;  // a count is not judged from part of the tree
+  const uint32_t count = ids_.GetCount();
+  const size_t folders = walk->ids.size();
+  if (count == folders) return true;
+  const uint32_t code = ids_.AddCount(static_cast<int32_t>(folders) - static_cast<int32_t>(count));
+  return code == QVMDL_SUCCESS || Fail(MapTreeIds(code));
+}
+
+bool QvFolderSet::WalkTree(std::vector<uint32_t>* ids) {
   ids->clear();
   ids->push_back(0);
   // Depth first; an id met a second time (a damaged list naming an ancestor
@@ -269,14 +324,20 @@ bool QvFolderSet::GetAllFolderIds(std::vector<uint32_t>* ids) {
     // tree, and reading each folder's message list and header cache as well
     // would triple its cost.
     QvFolderEntry list;
-    const uint32_t code = list.ReadFile(BasePath(id) + L".fld");
+    const std::wstring fld = BasePath(id) + L".fld";
+    uint32_t code = list.ReadFile(fld);
+    if (code != QVMDL_SUCCESS && id != 0 && !FileIsPresent(fld)) {
+      code = RemakeFolderFiles(id);
+      if (code == QVMDL_SUCCESS) ++remade_;
+      if (code == QVMDL_SUCCESS) code = list.ReadFile(fld);
+    }
     if (code != QVMDL_SUCCESS) return Fail(code);
     children->clear();
     for (const FolderEntryRecord& entry : list.Entries()) children->push_back(entry.id);
     return true;
   };
   std::vector<uint32_t> rootChildren;
-  if (!childrenOf(0, &rootChildren)) return true;
+  if (!childrenOf(0, &rootChildren)) return false;
   stack.emplace_back(std::move(rootChildren), 0);
   while (!stack.empty()) {
     auto& [children, next] = stack.back();
@@ -288,7 +349,7 @@ bool QvFolderSet::GetAllFolderIds(std::vector<uint32_t>* ids) {
     if (!seen.insert(child).second) continue;
     ids->push_back(child);
     std::vector<uint32_t> grand;
-    if (!childrenOf(child, &grand)) return true;
+    if (!childrenOf(child, &grand)) return false;
     stack.emplace_back(std::move(grand), 0);
   }
   return true;

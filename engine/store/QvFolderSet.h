@@ -51,6 +51,22 @@ class QvFolderSet {
   bool IsValidId(uint32_t id) const { return id <= ids_.MaxId(); }
   uint32_t GetUserFolderCount();
   bool GetAllFolderIds(std::vector<uint32_t>* ids);
+  // A walk of the tree: the folder ids as GetAllFolderIds gives them,
+  // whether every list could be read, and whether the walk made a listed
+  // folder's missing files again (its list is then empty whatever the
+  // slots say).
+  struct TreeWalk {
+    std::vector<uint32_t> ids;
+    bool whole = false;
+    bool remade = false;
+  };
+  // Walks the tree; when the whole tree could be walked, the saved count is
+  // made that of its folders. False with the error word set when the count
+  // could not be saved.
+  bool SettleCount(TreeWalk* walk);
+  // Held while a change of the tree writes a list and the count, so that no
+  // walk sees one without the other.
+  QvNamedMutex& TreeMutex() { return mutex_; }
 
   bool SetMessageFlags(uint32_t folderId, uint32_t messageId, bool unread, bool partial);
   bool WriteHeaderRecord(uint32_t folderId, const FolderMsgHeader& record);
@@ -70,6 +86,14 @@ class QvFolderSet {
 
  private:
   enum class Repair { kHeader, kEntries };
+  // Depth first from the root, under the mutex; false (error word set) when
+  // a list could not be read and the walk stopped there.
+  bool WalkTree(std::vector<uint32_t>* ids);
+  // Puts the names made in a folder's directory (and the directory itself,
+  // when `madeDir`) on the disk.
+  bool SyncNames(const std::wstring& dir, bool madeDir);
+  // Makes the files of a listed folder that are not there, empty. Code.
+  uint32_t RemakeFolderFiles(uint32_t id);
   QvStoreNode* MakeNode(uint32_t id);
   uint32_t OpenNode(QvStoreNode* node, uint32_t id);
   // A cached node, or a node opened for this one task and not cached.
@@ -89,5 +113,7 @@ class QvFolderSet {
   QvMessageSet* messageSet_ = nullptr;
   QvIdTraits ids_;
   std::map<uint32_t, std::unique_ptr<CacheEntry>> openNodes_;
+  // Folders whose files a walk made again, in this process.
+  uint32_t remade_ = 0;
   QvNamedMutex mutex_;
 };

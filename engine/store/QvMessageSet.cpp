@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <set>
 
 #include "engine/foundation/MailMemory.h"
 #include "engine/foundation/QvLittleEndian.h"
@@ -425,17 +426,28 @@ uint32_t QvMessageSet::RemoveOneLocked(uint32_t messageId, QvMessageHeader* head
   if (Slot(messageId) == kFreeSlot) return QVMDL_ERR_STG_MESSAGE_NOT_LISTED;
   const std::wstring path = MessagePath(messageId);
   RetryWhileBusy([&] { return DeleteFileW(path.c_str()); }, kMoveRetryLine);
-  // The id's directory stays, empty or not: a feed run removes as many
-  // messages as it files, and each next id's directory was made again.
   uint32_t code = UpdateEntryLocked(kFree, messageId, 0);
   if (code != QVMDL_SUCCESS) return code;
   if (headers != nullptr && !headers->MarkDeleted(messageId)) return GetQvMiddleError();
   return QVMDL_SUCCESS;
 }
 
+// An id's directory goes with its last message, once its slot is free. The
+// removal of a directory takes only an empty one, and every creation of a
+// message file, which makes its directory again when it is not there, holds
+// the entry mutex as the caller does: no creation finds its directory gone
+// under it, and a listing meets the directory or nothing.
+void QvMessageSet::DropEmptyDirectories(const std::vector<uint32_t>& messageIds) {
+  std::set<uint32_t> lows;
+  for (uint32_t id : messageIds) {
+    if (lows.insert(QvIdTraits::LowByte(id)).second) RemoveDirectoryW(ids_.DirOf(id).c_str());
+  }
+}
+
 bool QvMessageSet::RemoveMessageFile(uint32_t messageId) {
   QvNamedMutex::Hold hold(entryMutex_);
   uint32_t code = RemoveOneLocked(messageId, nullptr);
+  if (code == QVMDL_SUCCESS) DropEmptyDirectories({messageId});
   if (code == QVMDL_SUCCESS) code = MapIds(ids_.DecrementCount());
   return code == QVMDL_SUCCESS || Fail(code);
 }
@@ -445,10 +457,14 @@ bool QvMessageSet::RemoveMessageFiles(const std::vector<uint32_t>& messageIds, Q
   QvNamedMutex::Hold hold(entryMutex_);
   std::optional<QvMessageHeader::MarkRun> marks;
   if (headers != nullptr) marks.emplace(headers);
-  for (uint32_t id : messageIds) {
-    uint32_t code = RemoveOneLocked(id, headers);
-    if (code != QVMDL_SUCCESS) return Fail(code);
+  for (size_t i = 0; i < messageIds.size(); ++i) {
+    uint32_t code = RemoveOneLocked(messageIds[i], headers);
+    if (code != QVMDL_SUCCESS) {
+      DropEmptyDirectories(std::vector<uint32_t>(messageIds.begin(), messageIds.begin() + i));
+      return Fail(code);
+    }
   }
+  DropEmptyDirectories(messageIds);
   uint32_t code = MapIds(ids_.AddCount(-static_cast<int32_t>(messageIds.size())));
   return code == QVMDL_SUCCESS || Fail(code);
 }
@@ -486,16 +502,20 @@ bool QvMessageSet::RecoverEntries(std::map<uint32_t, RecoveredEntry>* out) {
         !foreign) {
       return Fail(code);
     }
+    // The file goes before its slot: a death in between leaves a slot
+    // without a file, which the next repair frees, never a file nothing names.
     QvNamedMutex::Hold hold(entryMutex_);
-    code = UpdateEntryLocked(kFree, id, 0);
-    if (code == QVMDL_SUCCESS && foreign) {
-      const std::wstring path = MessagePath(id), aside = path + L"_torn";
+    const std::wstring path = MessagePath(id);
+    code = QVMDL_SUCCESS;
+    if (foreign) {
+      const std::wstring aside = path + L"_torn";
       DeleteFileW(aside.c_str());
       if (!MoveFileW(path.c_str(), aside.c_str())) code = QvStoreFile::FailureCode(QVMDL_ERR_STG_FILEIO_FILE_WRITE_EML);
-    } else if (code == QVMDL_SUCCESS) {
-      DeleteFileW(MessagePath(id).c_str());
-      code = RemoveDirectoryIfEmpty(id);
+    } else {
+      DeleteFileW(path.c_str());
     }
+    if (code == QVMDL_SUCCESS) code = UpdateEntryLocked(kFree, id, 0);
+    if (code == QVMDL_SUCCESS && !foreign) code = RemoveDirectoryIfEmpty(id);
     if (code != QVMDL_SUCCESS) return Fail(code);
   }
   // Measured against the saved count, under the lock every count change takes.
@@ -558,10 +578,11 @@ bool QvMessageSet::DiscardMessage(uint32_t messageId) {
   QvNamedMutex::Hold hold(entryMutex_);
   if (entryTable_ == nullptr) return Fail(QVMDL_ERR_STG_FILEIO_FILE_OPEN_ENTRY);
   if (messageId > ids_.MaxId() || messageId >= kSlots) return Fail(QVMDL_ERR_STG_MESSAGE_ID_RANGE);
+  // The files go before the slot, as in a removal.
+  const std::wstring path = MessagePath(messageId);
+  for (const wchar_t* suffix : {L"_tmp", L"_bak", L""}) DeleteFileW((path + suffix).c_str());
   uint32_t code = Slot(messageId) == kFreeSlot ? QVMDL_SUCCESS : UpdateEntryLocked(kFree, messageId, 0);
   if (code != QVMDL_SUCCESS) return Fail(code);
-  const std::wstring path = MessagePath(messageId);
-  for (const wchar_t* suffix : {L"", L"_tmp", L"_bak"}) DeleteFileW((path + suffix).c_str());
   code = RemoveDirectoryIfEmpty(messageId);
   return code == QVMDL_SUCCESS || Fail(code);
 }

@@ -118,6 +118,8 @@ class QvMessageSet : public QvMessageOwner {
   uint32_t CreateLocked(uint32_t* messageId, uint32_t folderId, const QvMessage::NewText* content);
   uint32_t RemoveOneLocked(uint32_t messageId, QvMessageHeader* headers);
   uint32_t RemoveDirectoryIfEmpty(uint32_t messageId);
+  // Removes the directories of these ids that are empty now.
+  void DropEmptyDirectories(const std::vector<uint32_t>& messageIds);
   uint32_t Slot(uint32_t messageId) const;
   bool Fail(uint32_t code);
 

@@ -52,17 +52,31 @@ uint32_t QvStorage::Open(const std::wstring& root) {
                                      [this](const QvStoreChange::Record& record) { return SettleChange(record); })) {
     return GetQvMiddleError();
   }
+  // The walk also remakes the files of a folder that a list names but a
+  // power cut took, and puts right a count that a change cut short left.
+  QvFolderSet::TreeWalk walk;
+  if (!folders_.SettleCount(&walk)) return GetQvMiddleError();
   std::vector<uint32_t> slots;
   if (!messages_.CopyEntryTable(&slots)) return GetQvMiddleError();
   // The table's page reaches the disk with the write-back: a power cut can
   // tear it. A slot naming no folder of the tree is rebuilt from the
   // message's own file, then every list from the table.
+  // Only the whole tree tells a folder that is gone from one not walked.
+  const std::set<uint32_t> tree = walk.whole ? std::set<uint32_t>(walk.ids.begin(), walk.ids.end())
+                                             : std::set<uint32_t>();
   bool unlisted = false;
-  if (!ReslotTorn(slots, &unlisted)) return GetQvMiddleError();
+  if (!ReslotTorn(slots, tree, &unlisted)) return GetQvMiddleError();
   if (unlisted && !messages_.CopyEntryTable(&slots)) return GetQvMiddleError();
   if (ReclaimOrphans(slots, &unlisted) && !messages_.CopyEntryTable(&slots)) return GetQvMiddleError();
-  // An adopted message is in no list yet, wherever its folder is.
-  if (unlisted) return Settled(RecoverEntries(kAllFolders));
+  // An adopted message is in no list yet, wherever its folder is; nor is a
+  // message of a folder whose files were made again.
+  if (unlisted || walk.remade) return Settled(RecoverEntries(kAllFolders));
+  // A file no slot names (a removal that a power cut undid in part, a
+  // repair or a removal killed between its slot and its file, a file put
+  // there by hand) is met only by looking at every message directory.
+  bool strays = false;
+  if (!tree.empty() && !ClaimStrays(slots, tree, &strays)) return GetQvMiddleError();
+  if (strays) return Settled(RecoverEntries(kAllFolders));
   // Within one boot a writer cut short left its damage where it wrote last.
   // After a restart anything written since the last sync may be torn, so the
   // first open of a boot looks at everything.
@@ -73,11 +87,6 @@ uint32_t QvStorage::Open(const std::wstring& root) {
   if (sameBoot && RepairLastWrite(slots) && messages_.CopyEntryTable(&slots) && LastWriteSettled(slots)) {
     return QVMDL_SUCCESS;
   }
-  // A file no slot names (a removal that a power cut undid in part) is
-  // met only by looking at every message directory.
-  bool strays = false;
-  if (!sameBoot && !ClaimStrays(slots, &strays)) return GetQvMiddleError();
-  if (strays) return Settled(RecoverEntries(kAllFolders));
   std::vector<uint32_t> unfinished;
   if (LooksSettled(slots, &unfinished)) return Settled(true);
   // A message whose text never reached its file is no mail: it goes before
@@ -88,7 +97,7 @@ uint32_t QvStorage::Open(const std::wstring& root) {
   return Settled(RecoverEntries(kAllFolders));
 }
 
-bool QvStorage::ClaimStrays(const std::vector<uint32_t>& slots, bool* changed) {
+bool QvStorage::ClaimStrays(const std::vector<uint32_t>& slots, const std::set<uint32_t>& tree, bool* changed) {
   const std::wstring data = messages_.DataDirectory();
   std::vector<uint32_t> found;
   for (uint32_t low = 0; low <= QvIdTraits::LowByte(messages_.Ids().MaxId()) && low < 256; ++low) {
@@ -106,7 +115,6 @@ bool QvStorage::ClaimStrays(const std::vector<uint32_t>& slots, bool* changed) {
     FindClose(find);
   }
   if (found.empty()) return true;
-  const std::set<uint32_t> tree = FolderTree();
   for (uint32_t id : found) {
     if (!AdoptOrDiscard(id, tree, changed)) return false;
   }
@@ -223,12 +231,10 @@ bool QvStorage::IsListed(uint32_t folder, uint32_t id, std::map<uint32_t, std::s
   return found->second.count(id) != 0;
 }
 
-bool QvStorage::ReslotTorn(const std::vector<uint32_t>& slots, bool* changed) {
-  std::set<uint32_t> tree;
+bool QvStorage::ReslotTorn(const std::vector<uint32_t>& slots, const std::set<uint32_t>& tree, bool* changed) {
   std::map<uint32_t, std::set<uint32_t>> lists;
   for (uint32_t id = 0; id < slots.size(); ++id) {
     if (slots[id] == QvMessageSet::kFreeSlot) continue;
-    if (tree.empty()) tree = FolderTree();
     if (tree.empty() || tree.count(slots[id]) != 0) continue;
     *changed = true;
     const std::wstring path = messages_.MessagePath(id);

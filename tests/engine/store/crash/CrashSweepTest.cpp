@@ -1,8 +1,10 @@
 // Every change of the store, its process killed before and after each of its
 // file calls in turn: the next open of the storage must find every folder
 // listable and in one list, every message in exactly one list and in the
-// slot of that folder, no message file without a slot, the count agreeing,
-// each text whole, and the mail as before or as after the change.
+// slot of that folder, no message file without a slot, the counts of
+// messages and of folders agreeing, each text whole, and the mail as before
+// or as after the change. The same with the power cut at the calls, and
+// damage a cut or a kill leaves, made by hand.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 
 #include "engine/public/foundation/QvMiddleError.h"
 #include "engine/store/QvFolderSet.h"
+#include "engine/store/QvIdTraits.h"
 #include "engine/store/QvMessageSet.h"
 #include "engine/store/QvStorage.h"
 #include "engine/store/QvStoreNode.h"
@@ -58,6 +61,14 @@ uint32_t Store(QvStorage& storage, uint32_t folder, int n) {
   uint32_t id = 0;
   EXPECT_TRUE(node->CreateMessageWithText(&id, a, MailText(n))) << std::hex << GetQvMiddleError();
   return id;
+}
+
+const std::wstring kNewFolder = L"新しいフォルダ";
+
+void CreateFolder(QvStorage& storage, uint32_t parent) {
+  uint32_t id = 0;
+  Node node(storage, parent);
+  EXPECT_TRUE(node->CreateFolder(kNewFolder, &id)) << std::hex << GetQvMiddleError();
 }
 
 class CrashSweepTest : public StoreFixture {
@@ -140,6 +151,11 @@ class CrashSweepTest : public StoreFixture {
       }
     }
     for (const auto& [folder, seen] : folderSeen) EXPECT_EQ(seen, 1) << "folder " << folder << " in two lists";
+    // The tree's count is of the folders in it: one made in part is none.
+    const std::string status = ReadBytes(kRoot + L"\\TREE\\Status.txt");
+    uint32_t next = 0, folders = 0;
+    EXPECT_TRUE(QvIdTraits::ParseStatus(status.data(), status.size(), &next, &folders)) << status;
+    EXPECT_EQ(folders, folderSeen.size());
     for (const auto& [id, lists] : listedIn) EXPECT_EQ(lists, 1) << "message " << id << " in two lists";
     const size_t used = std::count_if(slots.begin(), slots.end(), [](uint32_t s) { return s != 0xFFFFFFFF; });
     EXPECT_EQ(used, listed);
@@ -172,7 +188,8 @@ class CrashSweepTest : public StoreFixture {
 
   // Runs the change in a forked child that dies at call `n`, the power cut
   // there first when a seed is given.
-  void DieAt(const Op& op, int n, qv::seams::CrashWhen when, const uint64_t* seed) {
+  void DieAt(const Op& op, int n, qv::seams::CrashWhen when, const uint64_t* seed,
+             qv::seams::PowerCutMode mode = qv::seams::PowerCutMode::kRandom) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -180,12 +197,12 @@ class CrashSweepTest : public StoreFixture {
       QvStorage storage;
       if (storage.Open(kRoot) != QVMDL_SUCCESS) _exit(3);
       const uint64_t cut = seed != nullptr ? *seed : 0;
-      qv::seams::ArmCrashPoint(n, when, [seed, cut](const qv::seams::CrashCall& call) {
+      qv::seams::ArmCrashPoint(n, when, [seed, cut, mode](const qv::seams::CrashCall& call) {
         // Where it died, for a failure's trace.
         if (getenv("QV_SWEEP_TRACE") != nullptr) {
           fprintf(stderr, "at %s %ls\n", qv::crash_seam::CallName(call.call), call.path.c_str());
         }
-        if (seed != nullptr) qv::seams::CutPower(cut);
+        if (seed != nullptr) qv::seams::CutPower(cut, mode);
         _exit(0);
       });
       op(storage);
@@ -251,6 +268,9 @@ class CrashSweepTest : public StoreFixture {
         {"remove two", [this](QvStorage& s) { Node(s, b_)->RemoveMessages(inB_); }, LessAnyOf({3, 4})},
         {"move folder", [this](QvStorage& s) { Node(s, 0)->MoveFolder(a_, Node(s, b_).node); }, same},
         {"remove folder", [this](QvStorage& s) { Node(s, 0)->RemoveFolder(a_); }, LessAnyOf({0, 1, 2})},
+        // The new folder's id takes a directory of its own in the tree.
+        {"create folder", [](QvStorage& s) { CreateFolder(s, 0); }, same},
+        {"create folder in a folder", [this](QvStorage& s) { CreateFolder(s, a_); }, same},
     };
   }
 
@@ -278,7 +298,7 @@ TEST_F(CrashSweepTest, EveryChangeKilledAtEveryFileCallLeavesAWholeStore) {
 // there before (the created mail may go).
 TEST_F(CrashSweepTest, PowerCutsDuringChangesLeaveAWholeStore) {
   const char* wanted = std::getenv("QV_POWER_CUTS");
-  const int perChange = wanted != nullptr ? std::max(1, std::atoi(wanted) / 7) : 8;
+  const int perChange = wanted != nullptr ? std::max(1, std::atoi(wanted) / static_cast<int>(Changes().size())) : 8;
   std::mt19937_64 random(1209);
   for (const Change& change : Changes()) {
     const int calls = CountCalls(change.op);
@@ -315,9 +335,54 @@ TEST_F(CrashSweepTest, PowerCutsDuringChangesLeaveAWholeStore) {
   }
 }
 
-// What a restart finds, each damage made by hand on a settled storage: the
-// first open of the new boot must settle it without losing a whole mail.
-TEST_F(CrashSweepTest, TheFirstOpenAfterARestartSettlesWhatACutLeft) {
+// A folder created with the power cut before and after each of its file
+// calls, what had not reached the disk lost as a seed chooses, or all of it:
+// the storage opens, with the folder made or not and every mail once.
+TEST_F(CrashSweepTest, CreatingAFolderCutAtEveryCallLeavesAWholeStore) {
+  std::mt19937_64 random(4401);
+  for (const Change& change : Changes()) {
+    if (std::string(change.name).rfind("create folder", 0) != 0) continue;
+    const int calls = CountCalls(change.op);
+    ASSERT_GT(calls, 0);
+    // A cut before a call finds the disk as the cut after the one before it.
+    for (int n = 1; n <= calls; ++n) {
+      for (const auto when : {qv::seams::CrashWhen::kBefore, qv::seams::CrashWhen::kAfter}) {
+        if (when == qv::seams::CrashWhen::kBefore && n > 1) continue;
+        const uint64_t seed = random();
+        const auto mode = n % 3 == 0 ? qv::seams::PowerCutMode::kDropAll : qv::seams::PowerCutMode::kRandom;
+        SCOPED_TRACE(qv::FormatA("%s: cut %s call %d of %d, seed %llu%s", change.name,
+                                 when == qv::seams::CrashWhen::kBefore ? "before" : "after", n, calls,
+                                 static_cast<unsigned long long>(seed),
+                                 mode == qv::seams::PowerCutMode::kDropAll ? ", all unsynced lost" : ""));
+        FreshRoot();
+        DieAt(change.op, n, when, &seed, mode);
+        const Texts after = Settled();
+        EXPECT_TRUE(change.allowed(after)) << after.size() << " mails";
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+// The power cut right after each change finished, everything it had not
+// synced lost: what the change made safe stays, and the store opens whole.
+TEST_F(CrashSweepTest, APowerCutRightAfterEachChangeLeavesAWholeStore) {
+  for (const Change& change : Changes()) {
+    SCOPED_TRACE(change.name);
+    const int calls = CountCalls(change.op);
+    ASSERT_GT(calls, 0);
+    const uint64_t seed = 0;
+    FreshRoot();
+    DieAt(change.op, calls, qv::seams::CrashWhen::kAfter, &seed, qv::seams::PowerCutMode::kDropAll);
+    const Texts after = Settled();
+    EXPECT_TRUE(change.allowed(after)) << after.size() << " mails";
+    if (HasFailure()) return;
+  }
+}
+
+// What a restart or a kill leaves, each damage made by hand on a settled
+// storage: the next open must settle it without losing a whole mail.
+TEST_F(CrashSweepTest, TheOpenSettlesWhatACutOrAKillLeft) {
   const std::wstring data = kRoot + L"\\DATA";
   const auto eml = [&](uint32_t id) { return qv::FormatW(L"%s\\%02X\\%02X.eml", data.c_str(), id & 0xFF, id >> 8); };
   const uint32_t stray = 0x1234;
@@ -343,6 +408,13 @@ TEST_F(CrashSweepTest, TheFirstOpenAfterARestartSettlesWhatACutLeft) {
          WriteBytes(eml(stray), bytes);
        },
        before_},
+      {"a listed folder whose files never reached the disk is made again",
+       [&] {
+         const std::wstring base = qv::FormatW(L"%s\\TREE\\%02X\\%02X", kRoot.c_str(), a_ & 0xFF, a_ >> 8);
+         for (const wchar_t* ext : {L".fld", L".msg", L".fdb"}) ASSERT_TRUE(DeleteFileW((base + ext).c_str()));
+         ASSERT_TRUE(RemoveDirectoryW(qv::FormatW(L"%s\\TREE\\%02X", kRoot.c_str(), a_ & 0xFF).c_str()));
+       },
+       before_},
       {"a torn id counter is counted again", [&] { WriteBytes(data + L"\\Status.txt", "\x93\x11garbage"); }, before_},
       {"slots a torn page left are rebuilt from the lists",
        [&] {
@@ -352,17 +424,46 @@ TEST_F(CrashSweepTest, TheFirstOpenAfterARestartSettlesWhatACutLeft) {
        },
        before_},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FreshRoot();
-    {
-      QvStorage settled;  // the boot noted as settled
-      ASSERT_EQ(settled.Open(kRoot), QVMDL_SUCCESS);
+  // The same damage met in the boot the storage was last found settled in
+  // (a kill, or a hand that put a file there): the open settles it as well.
+  for (const bool restart : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (restart ? ", after a restart" : ", in the same boot"));
+      FreshRoot();
+      {
+        QvStorage settled;  // the boot noted as settled
+        ASSERT_EQ(settled.Open(kRoot), QVMDL_SUCCESS);
+      }
+      c.damage();
+      if (restart) qv::seams::StartNewBoot();
+      EXPECT_EQ(Settled(), c.expected);
+      if (HasFailure()) return;
     }
-    c.damage();
-    qv::seams::StartNewBoot();
-    EXPECT_EQ(Settled(), c.expected);
-    EXPECT_FALSE(HasFailure());
+  }
+}
+
+// A folder that the walk could not reach (a list before it unreadable) is
+// no folder gone: its messages keep their slots, and a stray file of it
+// stays, for an open once the list reads again.
+TEST_F(CrashSweepTest, AFolderNotWalkedKeepsItsMail) {
+  const std::wstring data = kRoot + L"\\DATA";
+  const uint32_t stray = 0x1234;
+  const std::wstring path = qv::FormatW(L"%s\\%02X\\%02X.eml", data.c_str(), stray & 0xFF, stray >> 8);
+  const std::wstring ofB = qv::FormatW(L"%s\\%02X\\%02X.eml", data.c_str(), inB_[0] & 0xFF, inB_[0] >> 8);
+  for (const bool restart : {true, false}) {
+    SCOPED_TRACE(restart ? "after a restart" : "in the same boot");
+    FreshRoot();
+    MakeDir(qv::FormatW(L"%s\\%02X", data.c_str(), stray & 0xFF));
+    WriteBytes(path, ReadBytes(ofB));
+    // A's list, walked before B's, no longer reads.
+    WriteBytes(qv::FormatW(L"%s\\TREE\\%02X\\%02X.fld", kRoot.c_str(), a_ & 0xFF, a_ >> 8), "\xFF\xFF");
+    if (restart) qv::seams::StartNewBoot();
+    QvStorage storage;
+    storage.Open(kRoot);  // fails or not: the list is not one it can read
+    std::vector<uint32_t> slots;
+    ASSERT_TRUE(storage.Messages().CopyEntryTable(&slots));
+    for (uint32_t id : inB_) EXPECT_EQ(slots[id], b_) << id;
+    EXPECT_TRUE(Exists(path));
   }
 }
 

@@ -135,9 +135,10 @@ TEST_F(FolderMessageTest, RemoveMessagesChangesNothingWhileOneIsOpen) {
 
 // A feed run removes as many messages as it files. File calls of removing 16
 // less those of removing 8 in one call: the folder's index stays open over the
-// call and each id's directory stays (reopening or removing costs 8 more).
+// call, and an emptied id directory costs its one removal (reopening the
+// index, or looking into each directory first, costs 8 more).
 TEST_F(FolderMessageTest, RemovingMessagesCostsAFewFileCallsEach) {
-  for (const auto& [batched, most] : {std::pair{false, 52}, std::pair{true, 24}}) {
+  for (const auto& [batched, most] : {std::pair{false, 60}, std::pair{true, 32}}) {
     int calls[2] = {};
     for (int round = 0; round < 2; ++round) {
       NewMessage(inbox_);  // one stays

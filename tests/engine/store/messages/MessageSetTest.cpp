@@ -56,7 +56,7 @@ TEST_F(MessageSetTest, MessagesAreMadeAndRemovedWithTheirSlots) {
 
   ASSERT_TRUE(messages_->RemoveMessageFile(b));
   EXPECT_FALSE(Exists(L"\\Acc\\DATA\\01\\00.eml"));
-  EXPECT_TRUE(Exists(L"\\Acc\\DATA\\01"));  // kept, empty, for the next id it holds
+  EXPECT_FALSE(Exists(L"\\Acc\\DATA\\01"));  // gone with its last message
   EXPECT_EQ(SlotOf(TableBytes(), b), 0xFFFFFFFFu);
   EXPECT_EQ(ReadBytes(kData + L"\\Status.txt").substr(5), "2");
   EXPECT_FALSE(messages_->GetMessageFolder(b, &folder));
@@ -73,6 +73,42 @@ TEST_F(MessageSetTest, MessagesAreMadeAndRemovedWithTheirSlots) {
   EXPECT_FALSE(Exists(EmlPath(d)));
   EXPECT_EQ(ReadBytes(kData + L"\\Status.txt").substr(5), "2");
   EXPECT_TRUE(messages_->RemoveMessageFiles({}, nullptr));
+}
+
+// An id's directory goes with the last message in it, by one removal or
+// several at once; one that still holds a message stays, and the next
+// message whose id it holds makes it again.
+TEST_F(MessageSetTest, AnEmptiedIdDirectoryGoesWithItsLastMessage) {
+  // Ids 0 to 0x101: directories 00 and 01 hold two messages each.
+  std::vector<uint32_t> ids(0x102);
+  for (uint32_t& id : ids) ASSERT_TRUE(messages_->CreateMessageFile(&id, inbox_));
+  ASSERT_EQ(ids.back(), 0x101u);
+  const auto dir = [](uint32_t id) { return qv::FormatW(L"%s\\%02X", kData.c_str(), id & 0xFF); };
+  struct Step {
+    const char* name;
+    std::vector<uint32_t> removed;
+    bool several;
+    std::vector<uint32_t> gone, kept;  // directories by an id they hold
+  } steps[] = {
+      {"alone in its directory", {5}, false, {5}, {4, 6}},
+      {"one of two", {0x100}, false, {}, {0}},
+      {"the other of the two", {0}, false, {0}, {}},
+      {"several, one beside a message that stays", {7, 8, 0x101}, true, {7, 8}, {1}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_TRUE(step.several ? messages_->RemoveMessageFiles(step.removed, nullptr)
+                             : messages_->RemoveMessageFile(step.removed[0]))
+        << std::hex << GetQvMiddleError();
+    for (uint32_t id : step.gone) EXPECT_FALSE(Exists(dir(id))) << id;
+    for (uint32_t id : step.kept) EXPECT_TRUE(Exists(dir(id))) << id;
+  }
+  // The next id whose directory a removal took away makes it again.
+  uint32_t id = 0;
+  do {
+    ASSERT_TRUE(messages_->CreateMessageFile(&id, inbox_)) << std::hex << GetQvMiddleError();
+  } while ((id & 0xFF) != 5);
+  EXPECT_TRUE(Exists(EmlPath(id))) << id;
 }
 
 TEST_F(MessageSetTest, CountTextStaysExactAsItGrowsAndShrinksADigit) {
