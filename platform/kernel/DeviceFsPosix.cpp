@@ -21,6 +21,7 @@
 #include "platform/kernel/DeviceFs.h"
 #include "platform/kernel/DevicePath.h"
 #include "platform/kernel/CrashPointSeam.h"
+#include "platform/kernel/FileSeam.h"
 #include "platform/kernel/PowerCutSeam.h"
 
 namespace qv {
@@ -523,6 +524,7 @@ bool FlushDeviceVolume() {
   crash_seam::Point counted(crash_seam::FsCall::kFlush, [] { return std::wstring(L"\\"); });
   const int fd = ::open(DeviceRoot().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
+  file_seam::CountDiskSync();
   const bool flushed = ::syncfs(fd) == 0;
   ::close(fd);
   if (flushed && power_seam::Armed()) power_seam::VolumeSynced();

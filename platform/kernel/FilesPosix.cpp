@@ -134,6 +134,7 @@ bool ChangeNames(const std::string& removed, const std::string& added, Change ch
 bool SyncDirectory(const std::string& dir) {
   const int fd = ::open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
+  qv::file_seam::CountDiskSync();
   const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
   ::close(fd);
   if (synced && power_seam::Armed()) power_seam::FolderSynced(dir);
@@ -573,6 +574,7 @@ BOOL FlushFileBuffers(HANDLE file) {
   auto f = Find<FileObject>(file);
   if (!f) return Fail(ERROR_INVALID_HANDLE);
   if (fseam::TakeFault(f->devicePath(), ERROR_WRITE_FAULT)) return Fail(ERROR_WRITE_FAULT);
+  fseam::CountDiskSync();
   if (::fdatasync(f->fd()) != 0 && errno != EINVAL) return FailErrno();
   if (pseam::Armed()) pseam::FileSynced(f->fd());
   return TRUE;

@@ -1,0 +1,312 @@
+// Saving settings through the program's own operations (an account's
+// settings, its signatures, its rules, the periodic receive setting, a
+// rename), killed or cut off the power at each of their file calls in turn,
+// at seeded calls, and right after they finished: what the next start reads
+// is, setting by setting, what was there before or what was saved, never
+// nothing and never a mix; once a save has returned, a cut keeps it.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/mailops/AccountOperations.h"
+#include "platform/base/WideText.h"
+#include "platform/base/WinFormat.h"
+#include "platform/testing/Seams.h"
+#include "tests/app/mailops/MailOpsFixture.h"
+
+namespace qv::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Rows = std::vector<QvClassificationRuleRow>;
+// Each setting read back as one text, by name.
+using Reading = std::map<std::string, std::string>;
+
+struct Saved {
+  std::wstring name;
+  std::wstring pop, user, sender;
+  unsigned port;
+  std::wstring signatures[2];
+  Rows rules;
+  bool periodic;
+  unsigned minutes;
+};
+
+const Saved kOld = {L"alpha", L"pop.old.example.jp", L"olduser", L"old@example.jp", 110,
+                    {L"古い署名一", L"古い署名二"}, {{L"古い規則", L"From", L"old", 0, 1}}, false, 20};
+const Saved kNew = {L"omega", L"pop.new.example.jp", L"newuser", L"new@example.jp", 995,
+                    {L"新しい署名一", L"新しい署名二"},
+                    {{L"新規則一", L"件名", L"new one", 0, 1}, {L"新規則二", L"To", L"new two", 0, 3}}, true, 45};
+
+QvAccountSettings SettingsOf(const Saved& fields, const Saved& signatures) {
+  QvAccountSettings settings;
+  settings.strPopServerName = fields.pop;
+  settings.strPopUserName = fields.user;
+  settings.strSenderAddress = fields.sender;
+  settings.uiPopServerPort = fields.port;
+  settings.signatures = {signatures.signatures[0], signatures.signatures[1]};
+  return settings;
+}
+
+std::string Utf8(const std::wstring& text) { return qv::WideToUtf8(text); }
+
+std::string RulesText(const Rows& rows) {
+  std::string text;
+  for (const auto& row : rows) {
+    text += Utf8(row.name + L"|" + row.field + L"|" + row.keyword) +
+            qv::FormatA("|%u|%d;", static_cast<unsigned>(row.folderId), static_cast<int>(row.target));
+  }
+  return text;
+}
+
+// The settings as the given values would read back.
+Reading ReadingOf(const Saved& s) {
+  return {{"account", Utf8(s.name)},
+          {"fields", Utf8(s.pop + L"/" + s.user + L"/" + s.sender) + qv::FormatA("/%u", s.port)},
+          {"signature 1", Utf8(s.signatures[0])},
+          {"signature 2", Utf8(s.signatures[1])},
+          {"rules", RulesText(s.rules)},
+          {"periodic", qv::FormatA("%d/%u", s.periodic ? 1 : 0, s.minutes)}};
+}
+
+class SettingsPowerCutTest : public MailOpsTest {
+ protected:
+  void SetUp() override {
+    MailOpsTest::SetUp();
+    MakeAccount(kOld.name);
+    ASSERT_TRUE(SaveAccountSettings(kOld.name, SettingsOf(kOld, kOld)));
+    ASSERT_TRUE(OpenCurrentAccount(kOld.name));
+    ASSERT_TRUE(SaveClassificationRules(kOld.rules));
+    CloseCurrentAccount();
+    ASSERT_TRUE(SetPeriodicRecvSetting(kOld.periodic, kOld.minutes));
+    ASSERT_EQ(Read(), ReadingOf(kOld));
+    snapshot_ = root_ + "-snapshot";
+    fs::copy(Host(std::string("Application Data")), snapshot_, fs::copy_options::recursive);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(snapshot_, ignored);
+    MailOpsTest::TearDown();
+  }
+
+  // Puts the settings as they were before every operation back in place.
+  void Restore() {
+    const std::string data = Host(std::string("Application Data"));
+    fs::remove_all(data);
+    fs::copy(snapshot_, data, fs::copy_options::recursive);
+  }
+
+  // What a start reads, through the program's operations.
+  Reading Read() {
+    Reading reading;
+    std::vector<std::wstring> names;
+    if (!GetAccountNames(&names) || names.size() != 1) {
+      reading["account"] = qv::FormatA("%zu accounts", names.size());
+      return reading;
+    }
+    const std::wstring name = names[0];
+    reading["account"] = Utf8(name);
+    QvAccountSettings settings;
+    if (LoadAccountSettings(name, &settings)) {
+      reading["fields"] = Utf8(settings.strPopServerName + L"/" + settings.strPopUserName + L"/" +
+                               settings.strSenderAddress) +
+                          qv::FormatA("/%u", settings.uiPopServerPort);
+      reading["signature 1"] = settings.signatures.size() > 0 ? Utf8(settings.signatures[0]) : "<none>";
+      reading["signature 2"] = settings.signatures.size() > 1 ? Utf8(settings.signatures[1]) : "<none>";
+    }
+    if (OpenCurrentAccount(name)) {
+      Rows rows;
+      GetClassificationRules(&rows);
+      reading["rules"] = RulesText(rows);
+    }
+    CloseCurrentAccount();
+    bool enabled = false;
+    unsigned minutes = 0;
+    if (GetPeriodicRecvSetting(&enabled, &minutes)) reading["periodic"] = qv::FormatA("%d/%u", enabled ? 1 : 0, minutes);
+    return reading;
+  }
+
+  struct Operation {
+    const char* name;
+    std::function<void()> prepare;  // before the file calls are counted
+    std::function<bool()> run;
+    Reading after;                  // what it saves
+  };
+  std::vector<Operation> Operations() {
+    const auto mixed = [](const Saved& fields, const Saved& signatures, bool renamed) {
+      Reading r = ReadingOf(kOld);
+      const Reading f = ReadingOf(fields), s = ReadingOf(signatures), n = ReadingOf(kNew);
+      r["fields"] = f.at("fields");
+      r["signature 1"] = s.at("signature 1");
+      r["signature 2"] = s.at("signature 2");
+      if (renamed) r["account"] = n.at("account");
+      return r;
+    };
+    Reading rules = ReadingOf(kOld), periodic = ReadingOf(kOld);
+    rules["rules"] = ReadingOf(kNew).at("rules");
+    periodic["periodic"] = ReadingOf(kNew).at("periodic");
+    const auto nothing = [] {};
+    return {
+        {"account settings", nothing, [] { return SaveAccountSettings(kOld.name, SettingsOf(kNew, kOld)); },
+         mixed(kNew, kOld, false)},
+        {"signature", nothing, [] { return SaveAccountSettings(kOld.name, SettingsOf(kOld, kNew)); },
+         mixed(kOld, kNew, false)},
+        {"settings and signature", nothing, [] { return SaveAccountSettings(kOld.name, SettingsOf(kNew, kNew)); },
+         mixed(kNew, kNew, false)},
+        {"rules", [] { OpenCurrentAccount(kOld.name); }, [] { return SaveClassificationRules(kNew.rules); }, rules},
+        {"periodic", nothing, [] { return SetPeriodicRecvSetting(kNew.periodic, kNew.minutes); }, periodic},
+        {"rename", nothing, [] { return RenameAccount(kOld.name, kNew.name); }, mixed(kOld, kOld, true)},
+    };
+  }
+
+  // Runs the operation in a forked child. With `n` > 0 the child dies at its
+  // n-th file call (before or after it), the power cut there first when a
+  // seed is given; with `n` 0 it finishes, and the power is cut after it.
+  // Returns the operation's file calls counted by the child.
+  int RunInChild(const Operation& op, int n, qv::seams::CrashWhen when, const uint64_t* seed) {
+    int pipeFds[2];
+    EXPECT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    EXPECT_GE(child, 0);
+    if (child == 0) {
+      close(pipeFds[0]);
+      if (seed != nullptr) qv::seams::ArmPowerCut();
+      op.prepare();
+      const uint64_t cut = seed != nullptr ? *seed : 0;
+      if (n > 0) {
+        qv::seams::ArmCrashPoint(n, when, [seed, cut](const qv::seams::CrashCall& call) {
+          if (getenv("QV_SWEEP_TRACE") != nullptr) {
+            fprintf(stderr, "at %s %ls\n", qv::crash_seam::CallName(call.call), call.path.c_str());
+          }
+          if (seed != nullptr) qv::seams::CutPower(cut);
+          _exit(0);
+        });
+      } else {
+        qv::seams::CountFileCalls();
+      }
+      const bool done = op.run();
+      const int calls = qv::seams::FileCalls();
+      qv::seams::DisarmCrashPoint();
+      if (seed != nullptr) qv::seams::CutPower(cut);
+      const int answer = done ? calls : -1;
+      if (write(pipeFds[1], &answer, sizeof answer) != sizeof answer) _exit(4);
+      _exit(0);
+    }
+    close(pipeFds[1]);
+    int answer = 0;
+    if (read(pipeFds[0], &answer, sizeof answer) != sizeof answer) answer = 0;
+    close(pipeFds[0]);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    if (seed != nullptr) qv::seams::StartNewBoot();
+    return answer;
+  }
+
+  // Each setting as before or as saved; all of them as saved when `finished`.
+  void Check(const Operation& op, bool finished) {
+    const Reading before = ReadingOf(kOld);
+    const Reading read = Read();
+    for (const auto& [setting, old] : before) {
+      const auto got = read.find(setting);
+      const std::string value = got == read.end() ? "<unreadable>" : got->second;
+      if (finished) {
+        EXPECT_EQ(value, op.after.at(setting)) << setting << " after the finished save";
+      } else {
+        EXPECT_TRUE(value == old || value == op.after.at(setting)) << setting << " reads \"" << value << "\"";
+      }
+    }
+  }
+
+  int CountCalls(const Operation& op) {
+    Restore();
+    const int calls = RunInChild(op, 0, qv::seams::CrashWhen::kAfter, nullptr);
+    Check(op, true);
+    return calls;
+  }
+
+  std::string snapshot_;
+};
+
+// Every file call of every operation: the process killed there, and the
+// power cut there (a seeded choice of what had not reached the disk lost or
+// torn); then the power cut right after each finished operation, losing all
+// or a seeded part of what it left unsynced.
+TEST_F(SettingsPowerCutTest, EveryCallOfEverySaveKilledOrCutLeavesOldOrNew) {
+  for (const Operation& op : Operations()) {
+    SCOPED_TRACE(op.name);
+    const int calls = CountCalls(op);
+    ASSERT_GT(calls, 0);
+    for (int n = 1; n <= calls; ++n) {
+      for (const auto when : {qv::seams::CrashWhen::kBefore, qv::seams::CrashWhen::kAfter}) {
+        for (const bool cut : {false, true}) {
+          const uint64_t seed = 7919ull * static_cast<uint64_t>(n) + (when == qv::seams::CrashWhen::kAfter ? 1 : 0);
+          SCOPED_TRACE(qv::FormatA("%s %s call %d of %d, seed %llu", cut ? "power cut" : "killed",
+                                   when == qv::seams::CrashWhen::kBefore ? "before" : "after", n, calls,
+                                   static_cast<unsigned long long>(seed)));
+          Restore();
+          RunInChild(op, n, when, cut ? &seed : nullptr);
+          Check(op, false);
+          if (HasFailure()) return;
+        }
+      }
+    }
+    for (uint64_t seed = 0; seed < 4; ++seed) {
+      SCOPED_TRACE(qv::FormatA("power cut after the finished save, seed %llu", static_cast<unsigned long long>(seed)));
+      Restore();
+      EXPECT_GT(RunInChild(op, 0, qv::seams::CrashWhen::kAfter, &seed), 0) << "the save failed";
+      Check(op, true);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// Seeded power cuts at random calls across the operations
+// (QV_SETTINGS_POWER_CUTS sets how many; a replay names one:
+// QV_CUT_AT="operation:call:b|a:seed").
+TEST_F(SettingsPowerCutTest, SeededPowerCutsAcrossTheSavesLeaveOldOrNew) {
+  const char* wanted = std::getenv("QV_SETTINGS_POWER_CUTS");
+  const std::vector<Operation> ops = Operations();
+  const int total = wanted != nullptr ? std::max(1, std::atoi(wanted)) : 420;
+  std::vector<int> calls;
+  for (const Operation& op : ops) calls.push_back(CountCalls(op));
+  std::mt19937_64 random(4402);
+  for (int cut = 0; cut < total; ++cut) {
+    const size_t which = static_cast<size_t>(random() % ops.size());
+    const Operation& op = ops[which];
+    // One call past the last: the cut right after the finished save.
+    const int n = 1 + static_cast<int>(random() % static_cast<uint64_t>(calls[which] + 1));
+    const auto when = random() % 2 == 0 ? qv::seams::CrashWhen::kBefore : qv::seams::CrashWhen::kAfter;
+    const uint64_t seed = random();
+    if (const char* at = getenv("QV_CUT_AT")) {
+      const std::string replay = at;
+      const size_t a = replay.find(':'), b = replay.find(':', a + 1), c = replay.find(':', b + 1);
+      if (replay.substr(0, a) != op.name) continue;
+      const int point = std::stoi(replay.substr(a + 1, b - a - 1));
+      const uint64_t replaySeed = std::stoull(replay.substr(c + 1));
+      Restore();
+      RunInChild(op, point > calls[which] ? 0 : point,
+                 replay[b + 1] == 'b' ? qv::seams::CrashWhen::kBefore : qv::seams::CrashWhen::kAfter, &replaySeed);
+      Check(op, point > calls[which]);
+      return;
+    }
+    SCOPED_TRACE(qv::FormatA("%s: cut at call %d of %d (%s), seed %llu", op.name, n, calls[which],
+                             when == qv::seams::CrashWhen::kBefore ? "before" : "after",
+                             static_cast<unsigned long long>(seed)));
+    Restore();
+    RunInChild(op, n > calls[which] ? 0 : n, when, &seed);
+    Check(op, n > calls[which]);
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace qv::test
