@@ -80,8 +80,11 @@ inline constexpr unsigned kOwnFolderMode = 0700;
 // 0600, and one left looser by an older version tightened. -1 with errno.
 int OpenOwnHostFile(const std::string& hostPath, int flags);
 // Writes a whole host file of the platform's own through "<path>.tmp" and a
-// rename, 0600 from the start.
-bool ReplaceOwnHostFile(const std::string& hostPath, const std::string& bytes);
+// rename, 0600 from the start. `lasting`: as the device's safe replacement
+// does it, the copy's bytes are synced before the rename and the folder after
+// it, so a power cut leaves the old file or the new, and the new once this
+// returned. False with errno set.
+bool ReplaceOwnHostFile(const std::string& hostPath, const std::string& bytes, bool lasting = false);
 // The name the kernel's own folder has in the root.
 inline constexpr const char* kKernelFolder = ".qvkernel";
 

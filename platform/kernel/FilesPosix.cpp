@@ -604,6 +604,22 @@ bool qv::FlushFolder(LPCWSTR path) {
   return SyncDirectory(host) || FailErrno(host);
 }
 
+// A rename reaches the disk on its own schedule, possibly before the bytes
+// it names (ext4 mounted noauto_da_alloc, or a name that was just moved
+// away, gets no help): the bytes go first, then the name, then the folder.
+BOOL qv::ReplaceFileWithCopy(LPCWSTR target, LPCWSTR copy, DWORD flags) {
+  if ((flags & kCopyOnDisk) == 0) {
+    HANDLE file = CreateFileW(copy, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return FALSE;
+    const BOOL synced = FlushFileBuffers(file);
+    const DWORD error = GetLastError();
+    CloseHandle(file);
+    if (!synced) return Fail(error);
+  }
+  return MoveFileExW(copy, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
 bool qv::KeepOnlyForFlush(HANDLE file) {
   auto f = Find<FileObject>(file);
   if (!f) {

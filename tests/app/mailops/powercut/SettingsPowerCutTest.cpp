@@ -102,6 +102,11 @@ class SettingsPowerCutTest : public MailOpsTest {
     const std::string data = Host(std::string("Application Data"));
     fs::remove_all(data);
     fs::copy(snapshot_, data, fs::copy_options::recursive);
+    // As a start does: the accounts listed from the folders, not from what
+    // this process listed before the files were put back.
+    std::vector<std::wstring> names;
+    ASSERT_TRUE(GetAccountNames(&names));
+    ASSERT_EQ(names, std::vector<std::wstring>{kOld.name});
   }
 
   // What a start reads, through the program's operations.
@@ -134,13 +139,14 @@ class SettingsPowerCutTest : public MailOpsTest {
     return reading;
   }
 
+ public:
   struct Operation {
     const char* name;
     std::function<void()> prepare;  // before the file calls are counted
     std::function<bool()> run;
     Reading after;                  // what it saves
   };
-  std::vector<Operation> Operations() {
+  static std::vector<Operation> Operations() {
     const auto mixed = [](const Saved& fields, const Saved& signatures, bool renamed) {
       Reading r = ReadingOf(kOld);
       const Reading f = ReadingOf(fields), s = ReadingOf(signatures), n = ReadingOf(kNew);
@@ -167,6 +173,7 @@ class SettingsPowerCutTest : public MailOpsTest {
     };
   }
 
+ protected:
   // Runs the operation in a forked child. With `n` > 0 the child dies at its
   // n-th file call (before or after it), the power cut there first when a
   // seed is given; with `n` 0 it finishes, and the power is cut after it.
@@ -178,6 +185,7 @@ class SettingsPowerCutTest : public MailOpsTest {
     EXPECT_GE(child, 0);
     if (child == 0) {
       close(pipeFds[0]);
+      SetMainWindow(GetMainWindow());  // the child is the program now: its thread owns the mail operations
       if (seed != nullptr) qv::seams::ArmPowerCut();
       op.prepare();
       const uint64_t cut = seed != nullptr ? *seed : 0;
@@ -236,74 +244,81 @@ class SettingsPowerCutTest : public MailOpsTest {
   std::string snapshot_;
 };
 
-// Every file call of every operation: the process killed there, and the
+// Every file call of each operation: the process killed there, and the
 // power cut there (a seeded choice of what had not reached the disk lost or
-// torn); then the power cut right after each finished operation, losing all
-// or a seeded part of what it left unsynced.
-TEST_F(SettingsPowerCutTest, EveryCallOfEverySaveKilledOrCutLeavesOldOrNew) {
-  for (const Operation& op : Operations()) {
-    SCOPED_TRACE(op.name);
-    const int calls = CountCalls(op);
-    ASSERT_GT(calls, 0);
-    for (int n = 1; n <= calls; ++n) {
-      for (const auto when : {qv::seams::CrashWhen::kBefore, qv::seams::CrashWhen::kAfter}) {
-        for (const bool cut : {false, true}) {
-          const uint64_t seed = 7919ull * static_cast<uint64_t>(n) + (when == qv::seams::CrashWhen::kAfter ? 1 : 0);
-          SCOPED_TRACE(qv::FormatA("%s %s call %d of %d, seed %llu", cut ? "power cut" : "killed",
-                                   when == qv::seams::CrashWhen::kBefore ? "before" : "after", n, calls,
-                                   static_cast<unsigned long long>(seed)));
-          Restore();
-          RunInChild(op, n, when, cut ? &seed : nullptr);
-          Check(op, false);
-          if (HasFailure()) return;
-        }
+// torn); then the power cut right after the finished operation, losing a
+// seeded part of what it left unsynced.
+class SettingsSweepTest : public SettingsPowerCutTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(SettingsSweepTest, EveryCallKilledOrCutLeavesOldOrNew) {
+  const Operation op = Operations()[GetParam()];
+  const int calls = CountCalls(op);
+  ASSERT_GT(calls, 0);
+  for (int n = 1; n <= calls; ++n) {
+    for (const auto when : {qv::seams::CrashWhen::kBefore, qv::seams::CrashWhen::kAfter}) {
+      for (const bool cut : {false, true}) {
+        const uint64_t seed = 7919ull * static_cast<uint64_t>(n) + (when == qv::seams::CrashWhen::kAfter ? 1 : 0);
+        SCOPED_TRACE(qv::FormatA("%s %s call %d of %d, seed %llu", cut ? "power cut" : "killed",
+                                 when == qv::seams::CrashWhen::kBefore ? "before" : "after", n, calls,
+                                 static_cast<unsigned long long>(seed)));
+        Restore();
+        RunInChild(op, n, when, cut ? &seed : nullptr);
+        Check(op, false);
+        if (HasFailure()) return;
       }
     }
-    for (uint64_t seed = 0; seed < 4; ++seed) {
-      SCOPED_TRACE(qv::FormatA("power cut after the finished save, seed %llu", static_cast<unsigned long long>(seed)));
-      Restore();
-      EXPECT_GT(RunInChild(op, 0, qv::seams::CrashWhen::kAfter, &seed), 0) << "the save failed";
-      Check(op, true);
-      if (HasFailure()) return;
-    }
+  }
+  for (uint64_t seed = 0; seed < 4; ++seed) {
+    SCOPED_TRACE(qv::FormatA("power cut after the finished save, seed %llu", static_cast<unsigned long long>(seed)));
+    Restore();
+    EXPECT_GT(RunInChild(op, 0, qv::seams::CrashWhen::kAfter, &seed), 0) << "the save failed";
+    Check(op, true);
+    if (HasFailure()) return;
   }
 }
 
-// Seeded power cuts at random calls across the operations
-// (QV_SETTINGS_POWER_CUTS sets how many; a replay names one:
-// QV_CUT_AT="operation:call:b|a:seed").
-TEST_F(SettingsPowerCutTest, SeededPowerCutsAcrossTheSavesLeaveOldOrNew) {
+INSTANTIATE_TEST_SUITE_P(Saves, SettingsSweepTest, ::testing::Range<size_t>(0, 6),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           std::string name = SettingsPowerCutTest::Operations()[info.param].name;
+                           std::replace(name.begin(), name.end(), ' ', '_');
+                           return name;
+                         });
+
+// Seeded power cuts at random calls of each operation, and right after it
+// (QV_SETTINGS_POWER_CUTS sets how many in all; a replay names one:
+// QV_CUT_AT="operation:call:b|a:seed", a call past the last for the cut
+// after the finished save).
+TEST_P(SettingsSweepTest, SeededPowerCutsLeaveOldOrNew) {
   const char* wanted = std::getenv("QV_SETTINGS_POWER_CUTS");
-  const std::vector<Operation> ops = Operations();
   const int total = wanted != nullptr ? std::max(1, std::atoi(wanted)) : 420;
-  std::vector<int> calls;
-  for (const Operation& op : ops) calls.push_back(CountCalls(op));
-  std::mt19937_64 random(4402);
-  for (int cut = 0; cut < total; ++cut) {
-    const size_t which = static_cast<size_t>(random() % ops.size());
-    const Operation& op = ops[which];
+  const std::vector<Operation> ops = Operations();
+  const Operation& op = ops[GetParam()];
+  const int calls = CountCalls(op);
+  ASSERT_GT(calls, 0);
+  if (const char* at = getenv("QV_CUT_AT")) {
+    const std::string replay = at;
+    const size_t a = replay.find(':'), b = replay.find(':', a + 1), c = replay.find(':', b + 1);
+    if (replay.substr(0, a) != op.name) GTEST_SKIP() << "another operation replayed";
+    const int point = std::stoi(replay.substr(a + 1, b - a - 1));
+    const uint64_t seed = std::stoull(replay.substr(c + 1));
+    Restore();
+    RunInChild(op, point > calls ? 0 : point,
+               replay[b + 1] == 'b' ? qv::seams::CrashWhen::kBefore : qv::seams::CrashWhen::kAfter, &seed);
+    Check(op, point > calls);
+    return;
+  }
+  std::mt19937_64 random(4402 + GetParam());
+  for (int cut = 0; cut < total / static_cast<int>(ops.size()); ++cut) {
     // One call past the last: the cut right after the finished save.
-    const int n = 1 + static_cast<int>(random() % static_cast<uint64_t>(calls[which] + 1));
+    const int n = 1 + static_cast<int>(random() % static_cast<uint64_t>(calls + 1));
     const auto when = random() % 2 == 0 ? qv::seams::CrashWhen::kBefore : qv::seams::CrashWhen::kAfter;
     const uint64_t seed = random();
-    if (const char* at = getenv("QV_CUT_AT")) {
-      const std::string replay = at;
-      const size_t a = replay.find(':'), b = replay.find(':', a + 1), c = replay.find(':', b + 1);
-      if (replay.substr(0, a) != op.name) continue;
-      const int point = std::stoi(replay.substr(a + 1, b - a - 1));
-      const uint64_t replaySeed = std::stoull(replay.substr(c + 1));
-      Restore();
-      RunInChild(op, point > calls[which] ? 0 : point,
-                 replay[b + 1] == 'b' ? qv::seams::CrashWhen::kBefore : qv::seams::CrashWhen::kAfter, &replaySeed);
-      Check(op, point > calls[which]);
-      return;
-    }
-    SCOPED_TRACE(qv::FormatA("%s: cut at call %d of %d (%s), seed %llu", op.name, n, calls[which],
-                             when == qv::seams::CrashWhen::kBefore ? "before" : "after",
-                             static_cast<unsigned long long>(seed)));
+    SCOPED_TRACE(qv::FormatA("QV_CUT_AT=\"%s:%d:%c:%llu\" (of %d calls)", op.name, n,
+                             when == qv::seams::CrashWhen::kBefore ? 'b' : 'a', static_cast<unsigned long long>(seed),
+                             calls));
     Restore();
-    RunInChild(op, n > calls[which] ? 0 : n, when, &seed);
-    Check(op, n > calls[which]);
+    RunInChild(op, n > calls ? 0 : n, when, &seed);
+    Check(op, n > calls);
     if (HasFailure()) return;
   }
 }
