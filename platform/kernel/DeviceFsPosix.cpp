@@ -718,7 +718,7 @@ int OpenOwnHostFile(const std::string& hostPath, int flags) {
   return fd;
 }
 
-bool ReplaceOwnHostFile(const std::string& hostPath, const std::string& bytes, bool lasting) {
+bool ReplaceOwnHostFile(const std::string& hostPath, const std::string& bytes, Lasting lasting) {
   const std::string temp = hostPath + ".tmp";
   const int fd = OpenOwnHostFile(temp, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) return false;
@@ -729,14 +729,14 @@ bool ReplaceOwnHostFile(const std::string& hostPath, const std::string& bytes, b
     ok = n > 0;
     if (ok) done += static_cast<size_t>(n);
   }
-  if (ok && lasting) {
+  if (ok && lasting != Lasting::kNot) {
     file_seam::CountDiskSync();
     ok = ::fdatasync(fd) == 0;
   }
   int error = errno;
   ok = ::close(fd) == 0 && ok;
   if (ok && ::rename(temp.c_str(), hostPath.c_str()) == 0) {
-    if (!lasting) return true;
+    if (lasting != Lasting::kBytesAndName) return true;
     const size_t cut = hostPath.rfind('/');
     const int dir = ::open(cut == 0 ? "/" : hostPath.substr(0, cut).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     file_seam::CountDiskSync();

@@ -100,7 +100,7 @@ bool Save(DWORD id, const Record& r) {
   out << Encode(r.title) << '\n' << Encode(r.text) << '\n' << Encode(r.sound) << '\n';
   const std::string path = RecordPath(id);
   // A timed record outlives the process: it must outlive a power cut too.
-  return qv::kernel::ReplaceOwnHostFile(path, out.str(), true);
+  return qv::kernel::ReplaceOwnHostFile(path, out.str(), qv::kernel::Lasting::kBytesAndName);
 }
 
 std::optional<Record> Load(DWORD id) {

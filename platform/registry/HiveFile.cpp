@@ -112,8 +112,11 @@ LONG HiveFile::Mutate(const std::function<LONG(RegistryKey& root, bool* changed)
   return result;
 }
 
+// The copy's bytes are synced before its rename, so a cut leaves the old
+// hive or the new one; the folder is not waited for: every value the program
+// sets is a rewrite, and a cut may take back the last ones.
 DWORD HiveFile::Write(const std::string& text) {
-  if (kernel::ReplaceOwnHostFile(path_, text, true)) return 0;
+  if (kernel::ReplaceOwnHostFile(path_, text, kernel::Lasting::kBytes)) return 0;
   return kernel::Win32Error(errno);
 }
 

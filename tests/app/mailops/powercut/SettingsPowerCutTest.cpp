@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -283,6 +284,26 @@ INSTANTIATE_TEST_SUITE_P(Saves, SettingsSweepTest, ::testing::Range<size_t>(0, 6
                            std::replace(name.begin(), name.end(), ' ', '_');
                            return name;
                          });
+
+// What each save costs in waits for the disk (syncs of a file's bytes, of a
+// folder, of the volume), against what it cost before every rewrite was made
+// safe (counted with strace on the same operations): at most two more.
+TEST_F(SettingsPowerCutTest, EachSaveWaitsForTheDiskAtMostTwiceMoreThanBefore) {
+  const std::map<std::string, long> before = {{"account settings", 11}, {"signature", 11},
+                                              {"settings and signature", 11}, {"rules", 1},
+                                              {"periodic", 0}, {"rename", 3}};
+  for (const Operation& op : Operations()) {
+    Restore();
+    op.prepare();
+    const long start = qv::seams::DiskSyncs();
+    ASSERT_TRUE(op.run()) << op.name;
+    const long syncs = qv::seams::DiskSyncs() - start;
+    CloseCurrentAccount();
+    Check(op, true);
+    std::fprintf(stderr, "%-24s %2ld syncs, before %2ld\n", op.name, syncs, before.at(op.name));
+    EXPECT_LE(syncs, before.at(op.name) + 2) << op.name;
+  }
+}
 
 // Seeded power cuts at random calls of each operation, and right after it
 // (QV_SETTINGS_POWER_CUTS sets how many in all; a replay names one:
