@@ -331,7 +331,8 @@ bool QvProfileManipulator::WritePrivateProfileString(const std::wstring& name, c
   return WriteStringsLocked({{name, value}});
 }
 
-bool QvProfileManipulator::WritePrivateProfileStrings(const std::vector<std::pair<std::wstring, std::wstring>>& values) {
+bool QvProfileManipulator::WritePrivateProfileStrings(
+    const std::vector<std::pair<std::wstring, std::wstring>>& values) {
   const QvNamedMutex::Hold hold(mutex_);
   return WriteStringsLocked(values);
 }

@@ -31,9 +31,9 @@ bool FileIsPresent(const std::wstring& path);
 // printing `retryLine` (a format with the retry number) before each pause.
 bool RetryWhileBusy(const std::function<BOOL()>& step, const wchar_t* retryLine);
 
-// A small file rewritten whole: written to its "_tmp" copy and committed. Returns the Win32 error of a failed open or write (the
-// copy is then deleted and the file left as it was), or 0; a failed commit
-// gives ERROR_WRITE_FAULT.
+// A small file rewritten whole: written to its "_tmp" copy and committed.
+// Returns the Win32 error of a failed open or write (the copy is then deleted
+// and the file left as it was), or 0; a failed commit gives ERROR_WRITE_FAULT.
 DWORD SafeWriteWholeFile(const std::wstring& path, const std::string& bytes);
 // Settles an interrupted save, then reads the whole file. False when neither
 // the file nor a copy to settle from is there, or it cannot be read; `error`

@@ -136,7 +136,9 @@ class SettingsPowerCutTest : public MailOpsTest {
     CloseCurrentAccount();
     bool enabled = false;
     unsigned minutes = 0;
-    if (GetPeriodicRecvSetting(&enabled, &minutes)) reading["periodic"] = qv::FormatA("%d/%u", enabled ? 1 : 0, minutes);
+    if (GetPeriodicRecvSetting(&enabled, &minutes)) {
+      reading["periodic"] = qv::FormatA("%d/%u", enabled ? 1 : 0, minutes);
+    }
     return reading;
   }
 
