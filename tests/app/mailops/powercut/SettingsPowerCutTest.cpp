@@ -1,6 +1,6 @@
 // Saving settings through the program's own operations (an account's
 // settings, its signatures, its rules, the periodic receive setting, a
-// rename), killed or cut off the power at each of their file calls in turn,
+// rename, the order of the receive box's folders), killed or cut off the power at each of their file calls in turn,
 // at seeded calls, and right after they finished: what the next start reads
 // is, setting by setting, what was there before or what was saved, never
 // nothing and never a mix; once a save has returned, a cut keeps it.
@@ -39,13 +39,19 @@ struct Saved {
   Rows rules;
   bool periodic;
   unsigned minutes;
+  int order;  // which of the two folder orders
 };
 
+// The receive box's folders in the engine's order, and reversed: the order
+// file before and after.
+std::vector<unsigned long> FolderOrders[2];
+
 const Saved kOld = {L"alpha", L"pop.old.example.jp", L"olduser", L"old@example.jp", 110,
-                    {L"古い署名一", L"古い署名二"}, {{L"古い規則", L"From", L"old", 0, 1}}, false, 20};
+                    {L"古い署名一", L"古い署名二"}, {{L"古い規則", L"From", L"old", 0, 1}}, false, 20, 0};
 const Saved kNew = {L"omega", L"pop.new.example.jp", L"newuser", L"new@example.jp", 995,
                     {L"新しい署名一", L"新しい署名二"},
-                    {{L"新規則一", L"件名", L"new one", 0, 1}, {L"新規則二", L"To", L"new two", 0, 3}}, true, 45};
+                    {{L"新規則一", L"件名", L"new one", 0, 1}, {L"新規則二", L"To", L"new two", 0, 3}}, true, 45,
+                    1};
 
 QvAccountSettings SettingsOf(const Saved& fields, const Saved& signatures) {
   QvAccountSettings settings;
@@ -58,6 +64,12 @@ QvAccountSettings SettingsOf(const Saved& fields, const Saved& signatures) {
 }
 
 std::string Utf8(const std::wstring& text) { return qv::WideToUtf8(text); }
+
+std::string OrderText(const std::vector<unsigned long>& ids) {
+  std::string text;
+  for (unsigned long id : ids) text += std::to_string(id) + ";";
+  return text;
+}
 
 std::string RulesText(const Rows& rows) {
   std::string text;
@@ -75,17 +87,21 @@ Reading ReadingOf(const Saved& s) {
           {"signature 1", Utf8(s.signatures[0])},
           {"signature 2", Utf8(s.signatures[1])},
           {"rules", RulesText(s.rules)},
-          {"periodic", qv::FormatA("%d/%u", s.periodic ? 1 : 0, s.minutes)}};
+          {"periodic", qv::FormatA("%d/%u", s.periodic ? 1 : 0, s.minutes)},
+          {"folder order", OrderText(FolderOrders[s.order])}};
 }
 
 class SettingsPowerCutTest : public MailOpsTest {
  protected:
   void SetUp() override {
     MailOpsTest::SetUp();
-    MakeAccount(kOld.name);
+    FolderOrders[0] = MakeAccount(kOld.name).receiveChildren;
+    ASSERT_GE(FolderOrders[0].size(), 2u);
+    FolderOrders[1].assign(FolderOrders[0].rbegin(), FolderOrders[0].rend());
     ASSERT_TRUE(SaveAccountSettings(kOld.name, SettingsOf(kOld, kOld)));
     ASSERT_TRUE(OpenCurrentAccount(kOld.name));
     ASSERT_TRUE(SaveClassificationRules(kOld.rules));
+    ASSERT_TRUE(WriteFolderOrderFile(kReceiveBox, FolderOrders[0]));
     CloseCurrentAccount();
     ASSERT_TRUE(SetPeriodicRecvSetting(kOld.periodic, kOld.minutes));
     ASSERT_EQ(Read(), ReadingOf(kOld));
@@ -132,6 +148,9 @@ class SettingsPowerCutTest : public MailOpsTest {
       Rows rows;
       GetClassificationRules(&rows);
       reading["rules"] = RulesText(rows);
+      std::vector<unsigned long> order;
+      ReadFolderOrderFile(kReceiveBox, &order);
+      reading["folder order"] = OrderText(order);
     }
     CloseCurrentAccount();
     bool enabled = false;
@@ -159,8 +178,9 @@ class SettingsPowerCutTest : public MailOpsTest {
       if (renamed) r["account"] = n.at("account");
       return r;
     };
-    Reading rules = ReadingOf(kOld), periodic = ReadingOf(kOld);
+    Reading rules = ReadingOf(kOld), periodic = ReadingOf(kOld), order = ReadingOf(kOld);
     rules["rules"] = ReadingOf(kNew).at("rules");
+    order["folder order"] = ReadingOf(kNew).at("folder order");
     periodic["periodic"] = ReadingOf(kNew).at("periodic");
     const auto nothing = [] {};
     return {
@@ -173,6 +193,8 @@ class SettingsPowerCutTest : public MailOpsTest {
         {"rules", [] { OpenCurrentAccount(kOld.name); }, [] { return SaveClassificationRules(kNew.rules); }, rules},
         {"periodic", nothing, [] { return SetPeriodicRecvSetting(kNew.periodic, kNew.minutes); }, periodic},
         {"rename", nothing, [] { return RenameAccount(kOld.name, kNew.name); }, mixed(kOld, kOld, true)},
+        {"folder order", [] { OpenCurrentAccount(kOld.name); },
+         [] { return WriteFolderOrderFile(kReceiveBox, FolderOrders[1]); }, order},
     };
   }
 
@@ -280,7 +302,7 @@ TEST_P(SettingsSweepTest, EveryCallKilledOrCutLeavesOldOrNew) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Saves, SettingsSweepTest, ::testing::Range<size_t>(0, 6),
+INSTANTIATE_TEST_SUITE_P(Saves, SettingsSweepTest, ::testing::Range<size_t>(0, 7),
                          [](const ::testing::TestParamInfo<size_t>& info) {
                            std::string name = SettingsPowerCutTest::Operations()[info.param].name;
                            std::replace(name.begin(), name.end(), ' ', '_');
@@ -293,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Saves, SettingsSweepTest, ::testing::Range<size_t>(0, 6
 TEST_F(SettingsPowerCutTest, EachSaveWaitsForTheDiskAtMostTwiceMoreThanBefore) {
   const std::map<std::string, long> before = {{"account settings", 11}, {"signature", 11},
                                               {"settings and signature", 11}, {"rules", 1},
-                                              {"periodic", 0}, {"rename", 3}};
+                                              {"periodic", 0}, {"rename", 3}, {"folder order", 1}};
   for (const Operation& op : Operations()) {
     Restore();
     op.prepare();
