@@ -245,7 +245,8 @@ class SettingsPowerCutTest : public MailOpsTest {
   }
 
   // Each setting as before or as saved; all of them as saved when `finished`.
-  void Check(const Operation& op, bool finished) {
+  // Returns what was read.
+  Reading Check(const Operation& op, bool finished) {
     const Reading before = ReadingOf(kOld);
     const Reading read = Read();
     for (const auto& [setting, old] : before) {
@@ -257,6 +258,7 @@ class SettingsPowerCutTest : public MailOpsTest {
         EXPECT_TRUE(value == old || value == op.after.at(setting)) << setting << " reads \"" << value << "\"";
       }
     }
+    return read;
   }
 
   int CountCalls(const Operation& op) {
@@ -329,7 +331,8 @@ TEST_F(SettingsPowerCutTest, EachSaveWaitsForTheDiskAtMostTwiceMoreThanBefore) {
   }
 }
 
-// Seeded power cuts at random calls of each operation, and right after it
+// Seeded power cuts at random calls of each operation, and right after it,
+// each followed by the same save after the restart where the cut undid it
 // (QV_SETTINGS_POWER_CUTS sets how many in all; a replay names one:
 // QV_CUT_AT="operation:call:b|a:seed", a call past the last for the cut
 // after the finished save).
@@ -363,7 +366,12 @@ TEST_P(SettingsSweepTest, SeededPowerCutsLeaveOldOrNew) {
                              calls));
     Restore();
     RunInChild(op, n > calls ? 0 : n, when, &seed);
-    Check(op, n > calls);
+    if (Check(op, n > calls) != op.after && !HasFailure()) {
+      // The save made again after the restart settles what the cut left and goes through.
+      SCOPED_TRACE("the save made again");
+      EXPECT_GT(RunInChild(op, 0, qv::seams::CrashWhen::kAfter, nullptr), 0) << "the save failed";
+      Check(op, true);
+    }
     if (HasFailure()) return;
   }
 }
