@@ -128,7 +128,8 @@ std::wstring OrderFilePath(int kind) {
 }
 
 // Writes the whole file to its "_tmp" copy, puts it on the disk and makes it
-// the file in one step: a reader finds the old order or the new one.
+// the file in one step, the folder synced: a reader finds the old order or
+// the new one, and the new one once this returns.
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
   const std::wstring temp = path + L"_tmp";
   bool written = false;
@@ -140,7 +141,7 @@ bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
     written = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
               done == bytes.size() && FlushFileBuffers(file.get());
   }
-  if (written && DeleteAndRenameFile(path.c_str(), temp.c_str())) return true;
+  if (written && qv::ReplaceFileWithCopy(path.c_str(), temp.c_str(), qv::kCopyOnDisk)) return true;
   DeleteFileW(temp.c_str());
   return false;
 }

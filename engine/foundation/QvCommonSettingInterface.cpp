@@ -1,6 +1,9 @@
 #include "engine/public/foundation/QvCommonSettingInterface.h"
 
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/foundation/QvCommonSettingFile.h"
 #include "engine/public/foundation/QvMiddleError.h"
@@ -104,13 +107,15 @@ bool QvCommonSettingInterface::SetCommonSettingAttributes(Attributes& attributes
     SetQvMiddleError(QVMDL_ERR_CMS_WRITE_NO_MASK);
     return false;
   }
-  bool allWritten = true;
+  // One rewrite for every masked field: the periodic receive's switch and
+  // its interval are never found half saved.
+  std::vector<std::pair<std::wstring, std::wstring>> values;
   for (const Setting& setting : kSettings) {
     if (!(attributes.mask[0] & setting.bit)) continue;
-    const bool written = setting.flag ? file_->WritePrivateProfileBool(setting.key, &(attributes.*setting.flag))
-                                      : file_->WritePrivateProfileInt(setting.key, &(attributes.*setting.number));
-    allWritten = written && allWritten;
+    values.emplace_back(setting.key, setting.flag ? std::wstring(attributes.*setting.flag ? L"1" : L"0")
+                                                  : std::to_wstring(attributes.*setting.number));
   }
+  const bool allWritten = values.empty() || file_->WritePrivateProfileStrings(values);
   ClearMask(attributes);
   if (!allWritten && GetQvMiddleError() != QVMDL_ERR_PRF_DISK_SPACE) SetQvMiddleError(QVMDL_ERR_CMS_WRITE_FAILED);
   return allWritten;

@@ -149,8 +149,7 @@ bool HasEqualSign(const std::wstring& name) { return name.find(L'=') != std::wst
 // Puts the finished temporary copy in place of the file in one step, waiting
 // out a reader that holds the file for a moment.
 bool CommitTemp(const std::wstring& path, const std::wstring& temp) {
-  return RetryWhileBusy([&] { return DeleteAndRenameFile(path.c_str(), temp.c_str()); },
-                        L" Retry DeleteAndRenameFile():(%d) /// Reason: file busy\r\n");
+  return CommitFileCopy(path, temp, 0, L" Retry DeleteAndRenameFile():(%d) /// Reason: file busy\r\n");
 }
 
 ULONGLONG FileSize(const std::wstring& path) {
@@ -329,18 +328,26 @@ bool QvProfileManipulator::GetPrivateProfileBool(const std::wstring& name, const
 
 bool QvProfileManipulator::WritePrivateProfileString(const std::wstring& name, const std::wstring& value) {
   const QvNamedMutex::Hold hold(mutex_);
-  return WriteStringLocked(name, value);
+  return WriteStringsLocked({{name, value}});
 }
 
-bool QvProfileManipulator::WriteStringLocked(const std::wstring& name, const std::wstring& value) {
+bool QvProfileManipulator::WritePrivateProfileStrings(
+    const std::vector<std::pair<std::wstring, std::wstring>>& values) {
+  const QvNamedMutex::Hold hold(mutex_);
+  return WriteStringsLocked(values);
+}
+
+bool QvProfileManipulator::WriteStringsLocked(const std::vector<std::pair<std::wstring, std::wstring>>& values) {
   if (!FileIsPresent(path_)) {
     SetQvMiddleError(QVMDL_ERR_PRF_WRITE_NO_FILE);
     return false;
   }
   if (!FileHasRoom(QVMDL_ERR_PRF_DISK_SPACE)) return false;
-  if (HasEqualSign(name)) {
-    SetQvMiddleError(QVMDL_ERR_PRF_NAME_HAS_EQUAL);
-    return false;
+  for (const auto& value : values) {
+    if (HasEqualSign(value.first)) {
+      SetQvMiddleError(QVMDL_ERR_PRF_NAME_HAS_EQUAL);
+      return false;
+    }
   }
   if (!SettleTemp(true)) return false;
 
@@ -358,29 +365,39 @@ bool QvProfileManipulator::WriteStringLocked(const std::wstring& name, const std
   try {
     std::u16string units;
     if (ReadUnits(readStream_.get(), &units)) {
-      const std::u16string wanted = ToUnits(name);
+      std::vector<std::u16string> wanted;
+      for (const auto& value : values) wanted.push_back(ToUnits(value.first));
+      std::vector<bool> found(wanted.size(), false);
+      size_t left = wanted.size();
       LineReader lines(units);
       if (lines.HasBom()) out = BomLine();
       uint32_t key = kInitialKey;
-      bool found = false;
       std::u16string_view raw;
-      while (lines.Next(&raw)) {
+      while (left > 0 && lines.Next(&raw)) {
         const std::u16string plain = ConvertValue(raw, key);
-        if (IsKeyLine(plain)) {
-          key = ParseKey(plain);
-        } else if (Assigns(plain, wanted)) {
-          // Replace this line and keep every later one exactly as stored.
-          out += AssignmentLine(wanted, ToUnits(value), key);
-          out += kCrLf;
-          out += lines.Rest();
-          found = true;
-          break;
+        if (IsKeyLine(plain)) key = ParseKey(plain);
+        size_t which = 0;
+        while (which < wanted.size() && (found[which] || !Assigns(plain, wanted[which]))) ++which;
+        if (which < wanted.size() && !IsKeyLine(plain)) {
+          // Replace the first line of the name; a later one stays as stored.
+          out += AssignmentLine(wanted[which], ToUnits(values[which].second), key);
+          found[which] = true;
+          --left;
+        } else {
+          out += raw;  // scrambling is its own inverse: the stored text is the rescrambled line
         }
-        out += raw;  // scrambling is its own inverse: the stored text is the rescrambled line
         out += kCrLf;
       }
+      // Every name found: every later line exactly as stored.
+      if (left == 0) out += lines.Rest();
       // A new name becomes the last line, without a line end.
-      if (!found) out += AssignmentLine(wanted, ToUnits(value), key);
+      bool first = true;
+      for (size_t i = 0; i < wanted.size(); ++i) {
+        if (found[i]) continue;
+        if (!first) out += kCrLf;
+        out += AssignmentLine(wanted[i], ToUnits(values[i].second), key);
+        first = false;
+      }
       built = true;
     }
   } catch (const std::bad_alloc&) {
@@ -580,13 +597,16 @@ bool QvProfileManipulator::WriteValuesLocked(std::deque<ProfileItem>& items) {
 }
 
 bool QvProfileManipulator::CreateProfileFile() {
-  qv::ScopedFile stream(_wfopen(path_.c_str(), L"wb"));
+  // Made whole beside its name, so that a cut never leaves a settings file
+  // without its key line, nor truncates one that was there.
+  qv::ScopedFile stream(_wfopen(tempPath_.c_str(), L"wb"));
   if (!stream) {
     SetQvMiddleError(QVMDL_ERR_PRF_FILE_WRITE);
     return false;
   }
   const bool written = WriteUnits(stream.get(), BomLine()) && WriteUnits(stream.get(), KeyLine(DrawKey()));
-  if (!CloseStream(stream) || !written) {
+  if (!CloseStream(stream) || !written || !CommitTemp(path_, tempPath_)) {
+    DeleteFileW(tempPath_.c_str());
     SetQvMiddleError(QVMDL_ERR_PRF_FILE_WRITE);
     return false;
   }

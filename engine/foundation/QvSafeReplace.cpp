@@ -59,20 +59,15 @@ uint32_t RestoreInterruptedFile(const std::wstring& target, const std::wstring& 
   return QVMDL_ERR_SAFESAVE_NOFILE;
 }
 
-// The copy's move into place reaches the disk with its folder before the
-// backup goes: renames need not reach the disk in the order they were made,
-// and the file must never be left with neither its old nor its new name.
-uint32_t ReplaceFileWithTemp(const std::wstring& target, const std::wstring& temp) {
-  const std::wstring backup = target + L"_bak";
-  if (!MoveBusy(target, backup)) return QVMDL_ERR_SAFESAVE_BACKUP;
-  if (!RetryWhileBusy([&] { return MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH); },
-                      kMoveRetryLine)) {
-    return QVMDL_ERR_SAFESAVE_MOVETMP;
-  }
-  if (!DeleteBusy(backup)) return QVMDL_ERR_SAFESAVE_DELBAK;
-  return QVMDL_SUCCESS;
+bool CommitFileCopy(const std::wstring& target, const std::wstring& temp, DWORD flags, const wchar_t* retryLine) {
+  return RetryWhileBusy([&] { return qv::ReplaceFileWithCopy(target.c_str(), temp.c_str(), flags); }, retryLine);
 }
 
+uint32_t ReplaceFileWithTemp(const std::wstring& target, const std::wstring& temp, DWORD flags) {
+  // Callers make the file before its first commit: a missing one is damage to report, not to paper over.
+  if (!FileIsPresent(target)) return QVMDL_ERR_SAFESAVE_BACKUP;
+  return CommitFileCopy(target, temp, flags) ? QVMDL_SUCCESS : QVMDL_ERR_SAFESAVE_MOVETMP;
+}
 
 DWORD SafeWriteWholeFile(const std::wstring& path, const std::string& bytes) {
   const std::wstring temp = path + L"_tmp";
@@ -95,9 +90,7 @@ DWORD SafeWriteWholeFile(const std::wstring& path, const std::string& bytes) {
     DeleteFileW(temp.c_str());
     return error;
   }
-  // A first save has nothing to keep aside.
-  const bool committed = FileIsPresent(path) ? ReplaceFileWithTemp(path, temp) == QVMDL_SUCCESS : MoveBusy(temp, path);
-  return committed ? 0 : ERROR_WRITE_FAULT;
+  return CommitFileCopy(path, temp, qv::kCopyOnDisk) ? 0 : ERROR_WRITE_FAULT;
 }
 
 bool SafeReadWholeFile(const std::wstring& path, std::string* bytes, DWORD* error) {

@@ -1,6 +1,8 @@
 // The safe replacement of a rewritten file: every file a user's data depends
-// on is written to a "_tmp" copy and committed through a "_bak" backup, so a
-// reader finds the old or the new file whole after a cut at any moment.
+// on is written whole to a "_tmp" copy, which is put on the disk and then
+// takes the file's name in one step (qv::ReplaceFileWithCopy), so a reader
+// finds the old or the new file whole after a cut at any moment. A "_bak"
+// backup is only ever met as what an older build left behind.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +15,14 @@
 // "_bak" backup). Returns an engine code (0x2000000 on success); the error
 // word is not touched.
 uint32_t RestoreInterruptedFile(const std::wstring& target, const std::wstring& temp);
-// Makes the closed temporary copy the target through a backup. Returns a code.
-uint32_t ReplaceFileWithTemp(const std::wstring& target, const std::wstring& temp);
+// Makes the closed temporary copy the target, which must exist (0x2004708
+// when it does not; the copy stays). `flags` as qv::ReplaceFileWithCopy takes
+// them. Returns a code.
+uint32_t ReplaceFileWithTemp(const std::wstring& target, const std::wstring& temp, DWORD flags = 0);
+// The same commit for a file that need not exist yet, waiting out a busy file
+// with `retryLine`; false with the last error set.
+bool CommitFileCopy(const std::wstring& target, const std::wstring& temp, DWORD flags = 0,
+                    const wchar_t* retryLine = L" Retry MoveFile():(%d) /// Reason: file busy\r\n");
 
 // True when the file exists, even while another handle holds it open.
 bool FileIsPresent(const std::wstring& path);
@@ -23,10 +31,9 @@ bool FileIsPresent(const std::wstring& path);
 // printing `retryLine` (a format with the retry number) before each pause.
 bool RetryWhileBusy(const std::function<BOOL()>& step, const wchar_t* retryLine);
 
-// A small file rewritten whole: written to its "_tmp" copy, flushed to the
-// disk and committed. Returns the Win32 error of a failed open or write (the
-// copy is then deleted and the file left as it was), or 0; a failed commit
-// gives ERROR_WRITE_FAULT.
+// A small file rewritten whole: written to its "_tmp" copy and committed.
+// Returns the Win32 error of a failed open or write (the copy is then deleted
+// and the file left as it was), or 0; a failed commit gives ERROR_WRITE_FAULT.
 DWORD SafeWriteWholeFile(const std::wstring& path, const std::string& bytes);
 // Settles an interrupted save, then reads the whole file. False when neither
 // the file nor a copy to settle from is there, or it cannot be read; `error`

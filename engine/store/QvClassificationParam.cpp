@@ -173,7 +173,7 @@ uint32_t QvClassificationParam::ConvertOldFile() {
   if (code == QVMDL_SUCCESS) code = EncodeRules(rules, &bytes);
   const std::wstring converted = ConversionFileOf(folder_);
   if (code == QVMDL_SUCCESS) code = WriteNewFile(converted, bytes, QVMDL_ERR_CLS_OPEN);
-  if (code == QVMDL_SUCCESS && !MoveFileW(converted.c_str(), RuleFileOf(folder_).c_str())) {
+  if (code == QVMDL_SUCCESS && !CommitFileCopy(RuleFileOf(folder_), converted)) {
     DeleteFileW(converted.c_str());
     code = QVMDL_ERR_CLS_SAFESAVE_MOVETMP;
   }

@@ -142,7 +142,7 @@ uint32_t QvIdTraits::WriteStatus() {
     if (opened) DeleteFileW(temp.c_str());
     return code;
   }
-  return ReplaceFileWithTemp(path, temp);
+  return ReplaceFileWithTemp(path, temp, qv::kCopyOnDisk);
 }
 
 uint32_t QvIdTraits::NextId() {

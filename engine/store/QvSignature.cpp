@@ -204,7 +204,11 @@ bool QvSignature::WriteAttributes(const QvSignatureInterface::Attributes& attrib
   }
   for (uint32_t bit = 1; bit <= 2; ++bit) {
     if ((attributes.mask & bit) == 0) continue;
-    uint32_t reason = WriteOne(FileOf(bit), bit == 1 ? attributes.first : attributes.second);
+    const std::wstring& text = bit == 1 ? attributes.first : attributes.second;
+    // A text stored already costs no rewrite: each one waits for the disk.
+    std::wstring stored;
+    if (ReadOne(FileOf(bit), &stored) == 0 && stored == UpToNul(text)) continue;
+    uint32_t reason = WriteOne(FileOf(bit), text);
     if (reason != 0) {
       SetQvMiddleError(MapFailure(reason, bit));
       return false;

@@ -101,7 +101,7 @@ uint32_t QvStoreFile::Commit(const std::wstring& path, const QvStoreFileCodes& c
   if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
     return MoveFileW(temp.c_str(), path.c_str()) ? QVMDL_SUCCESS : codes.safeSave[4];
   }
-  uint32_t code = ReplaceFileWithTemp(path, temp);
+  uint32_t code = ReplaceFileWithTemp(path, temp, qv::kCopyOnDisk);  // WriteTemp synced it
   return code == QVMDL_SUCCESS ? code : MapSafeSave(code, codes);
 }
 
@@ -129,7 +129,7 @@ uint32_t QvStoreFile::Rewrite(const std::wstring& path, const QvStoreFileCodes& 
   uint32_t code = SettleForWrite(path, codes);
   if (code == QVMDL_SUCCESS) code = WriteTemp(path, codes, bytes);
   if (code != QVMDL_SUCCESS) return code;
-  code = ReplaceFileWithTemp(path, TempOf(path));
+  code = ReplaceFileWithTemp(path, TempOf(path), qv::kCopyOnDisk);
   return code == QVMDL_SUCCESS ? code : MapSafeSave(code, codes);
 }
 

@@ -21,6 +21,7 @@
 #include "platform/kernel/DeviceFs.h"
 #include "platform/kernel/DevicePath.h"
 #include "platform/kernel/CrashPointSeam.h"
+#include "platform/kernel/FileSeam.h"
 #include "platform/kernel/PowerCutSeam.h"
 
 namespace qv {
@@ -523,6 +524,7 @@ bool FlushDeviceVolume() {
   crash_seam::Point counted(crash_seam::FsCall::kFlush, [] { return std::wstring(L"\\"); });
   const int fd = ::open(DeviceRoot().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
+  file_seam::CountDiskSync();
   const bool flushed = ::syncfs(fd) == 0;
   ::close(fd);
   if (flushed && power_seam::Armed()) power_seam::VolumeSynced();
@@ -716,7 +718,7 @@ int OpenOwnHostFile(const std::string& hostPath, int flags) {
   return fd;
 }
 
-bool ReplaceOwnHostFile(const std::string& hostPath, const std::string& bytes) {
+bool ReplaceOwnHostFile(const std::string& hostPath, const std::string& bytes, Lasting lasting) {
   const std::string temp = hostPath + ".tmp";
   const int fd = OpenOwnHostFile(temp, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) return false;
@@ -727,9 +729,26 @@ bool ReplaceOwnHostFile(const std::string& hostPath, const std::string& bytes) {
     ok = n > 0;
     if (ok) done += static_cast<size_t>(n);
   }
+  if (ok && lasting != Lasting::kNot) {
+    file_seam::CountDiskSync();
+    ok = ::fdatasync(fd) == 0;
+  }
+  int error = errno;
   ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(temp.c_str(), hostPath.c_str()) == 0) return true;
+  if (ok && ::rename(temp.c_str(), hostPath.c_str()) == 0) {
+    if (lasting != Lasting::kBytesAndName) return true;
+    const size_t cut = hostPath.rfind('/');
+    const int dir = ::open(cut == 0 ? "/" : hostPath.substr(0, cut).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    file_seam::CountDiskSync();
+    const bool synced = dir >= 0 && ::fsync(dir) == 0;
+    error = errno;
+    if (dir >= 0) ::close(dir);
+    errno = error;
+    return synced;
+  }
+  if (ok) error = errno;
   ::unlink(temp.c_str());
+  errno = error;
   return false;
 }
 

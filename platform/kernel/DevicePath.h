@@ -80,8 +80,12 @@ inline constexpr unsigned kOwnFolderMode = 0700;
 // 0600, and one left looser by an older version tightened. -1 with errno.
 int OpenOwnHostFile(const std::string& hostPath, int flags);
 // Writes a whole host file of the platform's own through "<path>.tmp" and a
-// rename, 0600 from the start.
-bool ReplaceOwnHostFile(const std::string& hostPath, const std::string& bytes);
+// rename, 0600 from the start. kBytes: the copy's bytes are synced before the
+// rename, so a power cut leaves the old file or the new; kBytesAndName: the
+// folder is synced after it too, as the device's safe replacement does, so
+// the new one once this returned. False with errno set.
+enum class Lasting { kNot, kBytes, kBytesAndName };
+bool ReplaceOwnHostFile(const std::string& hostPath, const std::string& bytes, Lasting lasting = Lasting::kNot);
 // The name the kernel's own folder has in the root.
 inline constexpr const char* kKernelFolder = ".qvkernel";
 

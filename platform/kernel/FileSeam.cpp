@@ -28,6 +28,7 @@ State& S() {
 }
 
 std::atomic<bool> g_anyFault{false};
+std::atomic<long> g_diskSyncs{0};
 
 std::wstring FaultKey(std::wstring_view path) {
   std::wstring key = FoldCase(path);
@@ -99,5 +100,8 @@ std::optional<ULONGLONG> FreeSpace() {
 
 bool TakeFault(std::wstring_view devicePath, DWORD error) { return MatchFault(devicePath, error, true); }
 bool HasFault(std::wstring_view devicePath, DWORD error) { return MatchFault(devicePath, error, false); }
+
+long DiskSyncs() { return g_diskSyncs.load(std::memory_order_relaxed); }
+void CountDiskSync() { g_diskSyncs.fetch_add(1, std::memory_order_relaxed); }
 
 }  // namespace qv::file_seam

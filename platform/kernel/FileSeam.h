@@ -25,6 +25,12 @@ QV_PLATFORM_API void ClearFaults();
 QV_PLATFORM_API int FaultHits(const std::wstring& devicePath);
 QV_PLATFORM_API void Reset();
 
+// The syncs the file layer has asked of the disk in this process (a file's
+// bytes, a folder's names, a mapped range, the whole volume), one per host
+// call: what a save costs in waits for the disk.
+QV_PLATFORM_API long DiskSyncs();
+void CountDiskSync();
+
 // What the file system reads.
 std::optional<ULONGLONG> FreeSpace();
 // True when a fault of `error` is armed for the path; the call counts as one

@@ -151,4 +151,15 @@ QV_PLATFORM_API bool KeepOnlyForFlush(HANDLE file);
 // failed.
 QV_PLATFORM_API bool FlushFolder(LPCWSTR path);
 
+// The one safe replacement of a file rewritten whole: the finished, closed
+// copy's bytes are put on the disk, the copy takes the file's name in one step
+// (replacing the file, or making it when there is none) and the folder's names
+// are put on the disk. After a power cut at any moment the name holds the old
+// bytes or the new, never neither, and once this returns, the new; a copy left
+// over is for the next writer to settle. kCopyOnDisk: the writer flushed the
+// copy through its own handle already. False with the last error set (32
+// while another handle keeps the file from being replaced).
+constexpr DWORD kCopyOnDisk = 1;
+QV_PLATFORM_API BOOL ReplaceFileWithCopy(LPCWSTR target, LPCWSTR copy, DWORD flags = 0);
+
 }  // namespace qv

@@ -134,6 +134,7 @@ bool ChangeNames(const std::string& removed, const std::string& added, Change ch
 bool SyncDirectory(const std::string& dir) {
   const int fd = ::open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
+  qv::file_seam::CountDiskSync();
   const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
   ::close(fd);
   if (synced && power_seam::Armed()) power_seam::FolderSynced(dir);
@@ -573,6 +574,7 @@ BOOL FlushFileBuffers(HANDLE file) {
   auto f = Find<FileObject>(file);
   if (!f) return Fail(ERROR_INVALID_HANDLE);
   if (fseam::TakeFault(f->devicePath(), ERROR_WRITE_FAULT)) return Fail(ERROR_WRITE_FAULT);
+  fseam::CountDiskSync();
   if (::fdatasync(f->fd()) != 0 && errno != EINVAL) return FailErrno();
   if (pseam::Armed()) pseam::FileSynced(f->fd());
   return TRUE;
@@ -600,6 +602,22 @@ bool qv::FlushFolder(LPCWSTR path) {
   if (!S_ISDIR(st.st_mode)) return Fail(kErrorDirectory);
   if (fseam::TakeFault(device, ERROR_WRITE_FAULT)) return Fail(ERROR_WRITE_FAULT);
   return SyncDirectory(host) || FailErrno(host);
+}
+
+// A rename reaches the disk on its own schedule, possibly before the bytes
+// it names (ext4 mounted noauto_da_alloc, or a name that was just moved
+// away, gets no help): the bytes go first, then the name, then the folder.
+BOOL qv::ReplaceFileWithCopy(LPCWSTR target, LPCWSTR copy, DWORD flags) {
+  if ((flags & kCopyOnDisk) == 0) {
+    HANDLE file = CreateFileW(copy, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return FALSE;
+    const BOOL synced = FlushFileBuffers(file);
+    const DWORD error = GetLastError();
+    CloseHandle(file);
+    if (!synced) return Fail(error);
+  }
+  return MoveFileExW(copy, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 bool qv::KeepOnlyForFlush(HANDLE file) {

@@ -99,7 +99,8 @@ bool Save(DWORD id, const Record& r) {
   out << r.hasUser << ' ' << r.actionFlags << ' ' << r.maxSound << '\n';
   out << Encode(r.title) << '\n' << Encode(r.text) << '\n' << Encode(r.sound) << '\n';
   const std::string path = RecordPath(id);
-  return qv::kernel::ReplaceOwnHostFile(path, out.str());
+  // A timed record outlives the process: it must outlive a power cut too.
+  return qv::kernel::ReplaceOwnHostFile(path, out.str(), qv::kernel::Lasting::kBytesAndName);
 }
 
 std::optional<Record> Load(DWORD id) {

@@ -143,7 +143,7 @@ bool WriteStore(const std::vector<Contact>& contacts) {
   const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
                   written == bytes.size() && FlushFileBuffers(file);
   CloseHandle(file);
-  if (!ok || !DeleteAndRenameFile(kContactsFile, kTmpFile)) {
+  if (!ok || !qv::ReplaceFileWithCopy(kContactsFile, kTmpFile, qv::kCopyOnDisk)) {
     DeleteFileW(kTmpFile);
     return false;
   }

@@ -15,17 +15,6 @@ namespace {
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Holds an exclusive flock on a file for its lifetime.
 class FileLock {
  public:
@@ -123,17 +112,12 @@ LONG HiveFile::Mutate(const std::function<LONG(RegistryKey& root, bool* changed)
   return result;
 }
 
+// The copy's bytes are synced before its rename, so a cut leaves the old
+// hive or the new one; the folder is not waited for: every value the program
+// sets is a rewrite, and a cut may take back the last ones.
 DWORD HiveFile::Write(const std::string& text) {
-  const std::string temp = path_ + ".tmp";
-  int fd = kernel::OpenOwnHostFile(temp, O_WRONLY | O_CREAT | O_TRUNC);
-  if (fd < 0) return kernel::Win32Error(errno);
-  bool ok = WriteAll(fd, text) && ::fdatasync(fd) == 0;
-  int err = errno;
-  ok = (::close(fd) == 0) && ok;
-  if (ok && ::rename(temp.c_str(), path_.c_str()) == 0) return 0;
-  if (ok) err = errno;
-  ::unlink(temp.c_str());
-  return kernel::Win32Error(err);
+  if (kernel::ReplaceOwnHostFile(path_, text, kernel::Lasting::kBytes)) return 0;
+  return kernel::Win32Error(errno);
 }
 
 }  // namespace qv::registry

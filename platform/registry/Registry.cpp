@@ -280,6 +280,10 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
   else if (size != 0)
     bytes.assign(reinterpret_cast<const char*>(data), size);
   return ChangeKey(key, [&](RegistryKey& k, bool* changed) -> LONG {
+    // A value set to what it holds changes nothing: no rewrite of the hive,
+    // which waits for the disk twice.
+    const RegistryValue* held = k.Value(valueName);
+    if (held != nullptr && held->type == type && held->data == bytes) return ERROR_SUCCESS;
     k.SetValue(valueName, type, std::move(bytes));
     k.SetLastWrite(Now());
     *changed = true;

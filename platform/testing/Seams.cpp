@@ -47,6 +47,7 @@ void InjectFileFault(const std::wstring& devicePath, DWORD error, int times) {
 }
 void ClearFileFaults() { file_seam::ClearFaults(); }
 int FileFaultHits(const std::wstring& devicePath) { return file_seam::FaultHits(devicePath); }
+long DiskSyncs() { return file_seam::DiskSyncs(); }
 
 void ArmPowerCut() { power_seam::Arm(); }
 void DisarmPowerCut() { power_seam::Disarm(); }

@@ -32,6 +32,8 @@ void InjectFileFault(const std::wstring& devicePath, DWORD error, int times = -1
 void ClearFileFaults();
 // Number of calls on that path the fault has failed so far.
 int FileFaultHits(const std::wstring& devicePath);
+// The syncs the file layer has asked of the disk so far in this process.
+long DiskSyncs();
 
 // Power cuts (the service's own seam, platform/kernel/PowerCutSeam.h, says
 // what syncs what and what the test must do around a cut). Armed, the file

@@ -574,10 +574,7 @@ QvBaseMessagePage::TemplateSave QvBaseMessagePage::WriteHtmlTemplate(const QvMes
     qv::ScopedHandle file(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     flushed = file.is_valid() && ::FlushFileBuffers(file.get());
   }
-  bool there = false;
-  FileSizeOf(path, &there);
-  const bool replaced = flushed && (there ? ::DeleteAndRenameFile(path.c_str(), temp.c_str())
-                                          : ::MoveFileW(temp.c_str(), path.c_str()));
+  const bool replaced = flushed && qv::ReplaceFileWithCopy(path.c_str(), temp.c_str(), qv::kCopyOnDisk);
   if (!replaced) {
     ::DeleteFileW(temp.c_str());
     return TemplateSave::kFailed;

@@ -3,7 +3,7 @@
 // byte-order-mark line, a key line, then name=value lines, each line's text
 // scrambled with the key the file carries. One system-wide named mutex
 // serialises every profile operation of every process; rewrites go through a
-// "_tmp" copy that replaces the file in one step.
+// "_tmp" copy that is put on the disk and then replaces the file in one step.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/public/QvMiddleExport.h"
 #include "engine/public/foundation/QvNamedMutex.h"
@@ -47,6 +49,10 @@ class QVMIDDLE_API QvProfileManipulator {
   bool WritePrivateProfileString(const std::wstring& name, const std::wstring& value);
   bool WritePrivateProfileInt(const std::wstring& name, const uint32_t* value);
   bool WritePrivateProfileBool(const std::wstring& name, const bool* value);
+  // Sets several lines in one rewrite of the file, as the single-value write
+  // would one after another: settings that belong together are replaced
+  // together or not at all.
+  bool WritePrivateProfileStrings(const std::vector<std::pair<std::wstring, std::wstring>>& values);
   // Fills every item from the file in one pass.
   bool ReadValues(std::deque<ProfileItem>& items);
   // Sets every item and rewrites the whole file once, sorted by name, under a
@@ -81,7 +87,7 @@ class QVMIDDLE_API QvProfileManipulator {
   bool LoadAllValues();
   bool FileHasRoom(uint32_t refusal);
   bool WriteValuesLocked(std::deque<ProfileItem>& items);
-  bool WriteStringLocked(const std::wstring& name, const std::wstring& value);
+  bool WriteStringsLocked(const std::vector<std::pair<std::wstring, std::wstring>>& values);
 
   std::wstring path_;
   QvNamedMutex mutex_;

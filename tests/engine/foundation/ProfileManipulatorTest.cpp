@@ -232,6 +232,40 @@ TEST_F(ProfileTest, NewNamesAreAppendedWithoutLineEnd) {
   EXPECT_EQ(decoded.key, key);
 }
 
+// Several values in one rewrite: the very bytes the single-value writes give
+// one after another (key and order of lines kept, new names last, only the
+// last line without its CR LF), committed once.
+TEST_F(ProfileTest, SeveralValuesInOneRewriteAsSingleWritesOneAfterAnother) {
+  using Values = std::vector<std::pair<std::wstring, std::wstring>>;
+  const struct {
+    const char* name;
+    Values start, written;
+  } cases[] = {
+      {"all new", {}, {{L"A", L"1"}, {L"B", L"2"}}},
+      {"all there, in another order", {{L"A", L"x"}, {L"B", L"y"}, {L"C", L"z"}}, {{L"C", L"3"}, {L"A", L"1"}}},
+      {"some there, some new", {{L"A", L"x"}, {L"Z", L"z"}}, {{L"B", L"2"}, {L"A", L"1"}, {L"C", L"3"}}},
+      {"the last line replaced", {{L"A", L"x"}, {L"B", L"y"}}, {{L"B", L"2"}}},
+      {"the periodic receive", {{L"uiPeriodicRetrievingMin", L"15"}},
+       {{L"bPeriodicRetrievingEnabledModule", L"1"}, {L"uiPeriodicRetrievingMin", L"45"}}},
+  };
+  const std::wstring other = std::wstring(kPath) + L"2";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Create();
+    for (const auto& [name, value] : c.start) ASSERT_TRUE(profile_->WritePrivateProfileString(name, value));
+    WriteBytes(other, ReadBytes(kPath));
+    ASSERT_TRUE(profile_->WritePrivateProfileStrings(c.written));
+    QvProfileManipulator one(other);
+    for (const auto& [name, value] : c.written) ASSERT_TRUE(one.WritePrivateProfileString(name, value));
+    EXPECT_EQ(ReadBytes(kPath), ReadBytes(other));
+    for (const auto& [name, value] : c.written) EXPECT_EQ(Get(name), value);
+  }
+  // One rewrite: its copy and its folder waited for once each.
+  const long before = qv::seams::DiskSyncs();
+  ASSERT_TRUE(profile_->WritePrivateProfileStrings({{L"A", L"5"}, {L"B", L"6"}, {L"N", L"7"}}));
+  EXPECT_EQ(qv::seams::DiskSyncs() - before, 2);
+}
+
 TEST_F(ProfileTest, NamesAreCaseSensitiveAndExact) {
   Create();
   ASSERT_TRUE(profile_->WritePrivateProfileString(L"Key", L"upper"));

@@ -98,9 +98,14 @@ TEST_F(SafeReplaceTest, AFileHeldByAnotherHandleCountsAsPresent) {
   EXPECT_FALSE(FileIsPresent(L"\\absent.txt"));
 }
 
-TEST_F(SafeReplaceTest, CommitReplacesThroughTheBackup) {
+TEST_F(SafeReplaceTest, CommitReplacesInOneStepWithoutABackup) {
   Layout(true, true, false);
+  qv::seams::CountFileCalls();
   EXPECT_EQ(ReplaceFileWithTemp(kFile, kTemp), QVMDL_SUCCESS);
+  // The copy opened and synced, then moved over the file: never a moment
+  // without the file.
+  EXPECT_EQ(qv::seams::FileCalls(), 3);
+  qv::seams::DisarmCrashPoint();
   EXPECT_EQ(ReadBytes(kFile), "new");
   EXPECT_FALSE(Exists(kTemp));
   EXPECT_FALSE(Exists(kBackup));
@@ -112,11 +117,13 @@ TEST_F(SafeReplaceTest, CommitWithoutTargetFailsAndKeepsTheTemp) {
   EXPECT_EQ(ReadBytes(kTemp), "new");
 }
 
-TEST_F(SafeReplaceTest, CommitNeverReplacesALeftOverBackup) {
+TEST_F(SafeReplaceTest, ALeftOverBackupNeitherStopsTheCommitNorComesBack) {
   Layout(true, true, true);
-  EXPECT_EQ(ReplaceFileWithTemp(kFile, kTemp), QVMDL_ERR_SAFESAVE_BACKUP);
-  EXPECT_EQ(ReadBytes(kFile), "current");
-  EXPECT_EQ(ReadBytes(kBackup), "old");
+  EXPECT_EQ(ReplaceFileWithTemp(kFile, kTemp), QVMDL_SUCCESS);
+  EXPECT_EQ(ReadBytes(kFile), "new");
+  EXPECT_EQ(RestoreInterruptedFile(kFile, kTemp), QVMDL_SUCCESS);
+  EXPECT_EQ(ReadBytes(kFile), "new");
+  EXPECT_FALSE(Exists(kBackup));
 }
 
 TEST_F(SafeReplaceTest, BusyMoveIsTried101TimesThenFails) {
@@ -128,11 +135,12 @@ TEST_F(SafeReplaceTest, BusyMoveIsTried101TimesThenFails) {
   const std::string lines = ReadHostFile(debug);
   EXPECT_EQ(Count(lines, " Retry MoveFile():("), 100u);
   EXPECT_NE(lines.find(" Retry MoveFile():(100) /// Reason: file busy\r\n"), std::string::npos);
-  // What is left (the backup and the temp) is settled by the next restore.
+  // The file stays as it was; the next restore drops the copy.
   qv::seams::ClearFileFaults();
-  EXPECT_EQ(ReadBytes(kBackup), "current");
+  EXPECT_EQ(ReadBytes(kFile), "current");
   EXPECT_EQ(RestoreInterruptedFile(kFile, kTemp), QVMDL_SUCCESS);
-  EXPECT_EQ(ReadBytes(kFile), "new");
+  EXPECT_EQ(ReadBytes(kFile), "current");
+  EXPECT_FALSE(Exists(kTemp));
   EXPECT_FALSE(Exists(kBackup));
 }
 
@@ -146,9 +154,10 @@ TEST_F(SafeReplaceTest, BusyMoveThatFreesUpSucceeds) {
 
 TEST_F(SafeReplaceTest, OtherErrorsAreNotRetried) {
   const std::string debug = CaptureDebug();
-  Layout(true, false, false);  // no temp: the second move fails with "not found"
+  Layout(true, false, false);  // no temp: its sync fails with "not found"
   EXPECT_EQ(ReplaceFileWithTemp(kFile, kTemp), QVMDL_ERR_SAFESAVE_MOVETMP);
-  EXPECT_EQ(ReadBytes(kBackup), "current");
+  EXPECT_EQ(ReadBytes(kFile), "current");
+  EXPECT_FALSE(Exists(kBackup));
   EXPECT_EQ(Count(ReadHostFile(debug), "Retry"), 0u);
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/base/WideText.h"
+#include "platform/base/WinFormat.h"
 #include "platform/kernel/DeviceFs.h"
 #include "platform/kernel/Files.h"
 #include "platform/testing/Seams.h"
@@ -562,6 +563,67 @@ TEST_F(PowerCut, NothingIsWatchedWhileDisarmed) {
   EXPECT_EQ(r.sectorsDropped + r.entriesUndone, 0);
   EXPECT_EQ(ReadBytes(L"\\w.dat"), Fill('W', 1024));
   EXPECT_EQ(ReadBytes(L"\\new.dat"), "n");
+}
+
+// ---- The safe replacement ---------------------------------------------------------
+
+// qv::ReplaceFileWithCopy stopped before or after each of its calls, or let
+// finish, then the power cut with every seed: the file holds its old bytes or
+// the new (when there was none, nothing or the new), never anything else; once
+// it returned, the new, with no copy left.
+TEST_F(PowerCut, TheSafeReplacementLeavesOldOrNewAtEveryCallAndNewOnceDone) {
+  const std::string old = Fill('o', 1300), fresh = Fill('n', 700);
+  const struct {
+    const char* name;
+    bool fileThere;
+    DWORD flags;  // kCopyOnDisk: the writer synced the copy itself
+  } cases[] = {{"replacing", true, 0}, {"making", false, 0}, {"copy synced by its writer", true, qv::kCopyOnDisk}};
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto prepare = [&] {
+      FreshRoot(round++);
+      Folder(L"\\D");
+      if (c.fileThere) Plant(L"\\D\\s.dat", old);
+      qt::ArmPowerCut();
+      Store(L"\\D\\s.dat_tmp", fresh, c.flags != 0);
+    };
+    prepare();
+    qt::CountFileCalls();
+    ASSERT_TRUE(qv::ReplaceFileWithCopy(L"\\D\\s.dat", L"\\D\\s.dat_tmp", c.flags));
+    const int calls = qt::FileCalls();
+    qt::DisarmCrashPoint();
+    ASSERT_EQ(calls, c.flags != 0 ? 1 : 3);  // open, flush, move; the move alone
+    for (int n = 0; n <= calls; ++n) {
+      for (const CrashWhen when : {CrashWhen::kBefore, CrashWhen::kAfter}) {
+        for (int seed = 0; seed < 12; ++seed) {
+          SCOPED_TRACE(qv::FormatA("call %d %s, seed %d", n, when == CrashWhen::kBefore ? "before" : "after", seed));
+          prepare();
+          bool done = false;
+          if (n > 0) {
+            qt::ArmCrashPoint(n, when, [](const qt::CrashCall&) { throw std::runtime_error("cut"); });
+            try {
+              qv::ReplaceFileWithCopy(L"\\D\\s.dat", L"\\D\\s.dat_tmp", c.flags);
+            } catch (const std::runtime_error&) {
+            }
+            qt::DisarmCrashPoint();
+          } else {
+            done = qv::ReplaceFileWithCopy(L"\\D\\s.dat", L"\\D\\s.dat_tmp", c.flags);
+            ASSERT_TRUE(done);
+          }
+          qt::CutPower(static_cast<uint64_t>(seed));
+          const std::string bytes = ReadBytes(L"\\D\\s.dat");
+          if (done) {
+            EXPECT_EQ(bytes, fresh);
+            EXPECT_FALSE(Exists(L"\\D\\s.dat_tmp"));
+          } else {
+            EXPECT_TRUE(bytes == fresh || bytes == (c.fileThere ? old : "<missing>")) << bytes.size() << " bytes";
+          }
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
 }
 
 // ---- Crash points --------------------------------------------------------------------
