@@ -31,6 +31,9 @@ QV_PLATFORM_API int RunNotificationService(NotificationProgramStart start);
 // line each), in the records' folder.
 QV_PLATFORM_API std::string NotificationServiceLog();
 
+// The process id of the root's running service, 0 when none runs.
+QV_PLATFORM_API DWORD NotificationServiceId();
+
 }  // namespace qv
 
 namespace qv::notify_seam {

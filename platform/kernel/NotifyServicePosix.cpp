@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -72,13 +73,19 @@ std::string ServiceProgram() {
   return (slash == std::string::npos ? std::string(".") : library.substr(0, slash)) + "/" + kServiceProgram;
 }
 
-// True while a service holds the root's lock.
-bool ServiceRunning(const std::string& dir) {
+// The running service's id (it writes it into the file it locks), 0 while
+// nobody holds the root's lock.
+DWORD RunningService(const std::string& dir) {
   const int fd = kernel::OpenOwnHostFile(dir + kServiceLock, O_RDWR | O_CREAT);
-  if (fd < 0) return false;
-  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  if (fd < 0) return 0;
+  DWORD id = 0;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    char text[16] = {};
+    id = ::pread(fd, text, sizeof text - 1, 0) > 0 ? static_cast<DWORD>(std::strtoul(text, nullptr, 10)) : 0;
+    if (id == 0) id = ~DWORD{0};  // held, its id not written yet
+  }
   ::close(fd);
-  return held;
+  return id;
 }
 
 std::vector<std::string> DueLeftovers(const std::string& dir) {
@@ -207,15 +214,20 @@ void ArmTimer(int timer, ULONGLONG at) {
   ::timerfd_settime(timer, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr);
 }
 
-// Reads the watch's events: false once the records' folder went away.
-bool FolderStays(int watch, int folder) {
+enum class Heard { kNothing, kChange, kGone };
+
+// Reads the watch's events. Only a record coming or going counts (and the
+// device clock): the service's own lock and log must not wake it.
+Heard ReadEvents(int watch, int folder) {
   alignas(inotify_event) char buffer[4096];
+  Heard heard = Heard::kNothing;
   for (;;) {
     const ssize_t n = ::read(watch, buffer, sizeof buffer);
-    if (n <= 0) return true;
+    if (n <= 0) return heard;
     for (ssize_t at = 0; at < n;) {
       const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-      if (e->wd == folder && (e->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED))) return false;
+      if (e->wd == folder && (e->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED))) return Heard::kGone;
+      if (e->wd != folder || (e->len > 0 && EndsWith(e->name, kernel::notify::kRecordSuffix))) heard = Heard::kChange;
       at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
     }
   }
@@ -243,10 +255,12 @@ class Fd {
 
 std::string NotificationServiceLog() { return DirLock::Dir() + "/service.log"; }
 
+DWORD NotificationServiceId() { return RunningService(DirLock::Dir()); }
+
 void EnsureNotificationService() {
   if (!notify_seam::ServiceStarts()) return;
   const DWORD kept = GetLastError();
-  if (AnyTimedRecord() && !ServiceRunning(DirLock::Dir())) StartService();
+  if (AnyTimedRecord() && RunningService(DirLock::Dir()) == 0) StartService();
   SetLastError(kept);
 }
 
@@ -254,10 +268,11 @@ int RunNotificationService(NotificationProgramStart start) {
   const std::string dir = DirLock::Dir();
   Fd lock(kernel::OpenOwnHostFile(dir + kServiceLock, O_RDWR | O_CREAT));
   if (lock.get() < 0 || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) return 0;
+  const std::string id = std::to_string(::getpid());
+  if (::ftruncate(lock.get(), 0) != 0 || ::pwrite(lock.get(), id.data(), id.size(), 0) < 0) return 1;
   const Fd watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
   const int folder = ::inotify_add_watch(watch.get(), dir.c_str(),
-                                         IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM | IN_CLOSE_WRITE |
-                                             IN_DELETE_SELF | IN_MOVE_SELF);
+                                         IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE_SELF | IN_MOVE_SELF);
   if (folder < 0) return 1;
   const std::string clock = clock_seam::DeviceClockFile();
   if (!clock.empty()) ::inotify_add_watch(watch.get(), clock.c_str(), IN_ATTRIB | IN_MODIFY);
@@ -290,14 +305,22 @@ int RunNotificationService(NotificationProgramStart start) {
     }
     if (!due.empty()) continue;
     ArmTimer(timer.get(), *next);
-    pollfd waits[] = {{watch.get(), POLLIN, 0}, {timer.get(), POLLIN, 0}};
-    while (::poll(waits, 2, -1) < 0 && errno == EINTR) {
-    }
-    if ((waits[0].revents & POLLIN) && !FolderStays(watch.get(), folder)) return 0;
-    uint64_t expirations = 0;
-    if (waits[1].revents & POLLIN) {
-      const ssize_t n = ::read(timer.get(), &expirations, sizeof expirations);
-      (void)n;
+    // Asleep until the time, a change of the records or of the clock.
+    for (bool woken = false; !woken;) {
+      pollfd waits[] = {{watch.get(), POLLIN, 0}, {timer.get(), POLLIN, 0}};
+      if (::poll(waits, 2, -1) < 0) continue;  // EINTR
+      if (waits[0].revents & POLLIN) {
+        const Heard heard = ReadEvents(watch.get(), folder);
+        if (heard == Heard::kGone) return 0;
+        woken = heard == Heard::kChange;
+      }
+      if (waits[1].revents & POLLIN) {
+        // Its time, or the real-time clock was set: either way, look again.
+        uint64_t expirations = 0;
+        const ssize_t n = ::read(timer.get(), &expirations, sizeof expirations);
+        (void)n;
+        woken = true;
+      }
     }
   }
 }
