@@ -14,12 +14,14 @@
 
 #include "engine/public/foundation/QvCommonSettingInterface.h"
 #include "engine/public/foundation/QvPlatformHooks.h"
+#include "engine/public/store/QvSystemInfoInterface.h"
 #include "platform/base/ScopedHandle.h"
 #include "platform/kernel/ClockSeam.h"
 #include "platform/kernel/Notify.h"
 #include "platform/kernel/NotifyService.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Time.h"
+#include "platform/registry/Registry.h"
 #include "tests/app/support/ProgramRoot.h"
 #include "tests/platform/display/DisplayTest.h"
 #include "tests/support/DovecotPeer.h"
@@ -212,6 +214,41 @@ TEST_F(PeriodicRun, OffClearsTheRecordAndAChangedPeriodIsSetOnce) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(Lines(TimerLog()), 1u) << TimerLog();
   EXPECT_EQ(Received(), 1u) << "no receive after off";
+}
+
+// The carrier's push that starts the automatic receive on the device has no
+// desktop source; the switches other programs start the mail program with
+// do: a first start receives the carrier's account minimized and ends, a
+// second start hands the receive to the running program.
+TEST_F(PeriodicRun, TheAutomaticReceiveSwitchesReceiveTheCarrierAccount) {
+  if (IsSkipped()) return;
+  ASSERT_TRUE(QvSystemInfoInterface::SetSystemInfo(kAccount));
+  QvAccountInfoInterface::Attributes carrier;
+  carrier.Select(QvAccountInfoInterface::Attributes::kTaccount);
+  carrier.bTaccount = true;
+  std::unique_ptr<QvAccountInfoInterface> account(QvAccountInfoInterface::OpenAccountInfo(kAccount, L""));
+  ASSERT_TRUE(account && account->SetAccountInfoAttributes(carrier));
+  account.reset();
+  HKEY jacket = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Jacket", 0, nullptr, 0, 0, nullptr, &jacket, nullptr), ERROR_SUCCESS);
+  const std::wstring contract = L"1";
+  RegSetValueExW(jacket, L"cuscon", 0, REG_SZ, reinterpret_cast<const BYTE*>(contract.c_str()), 4);
+  RegCloseKey(jacket);
+
+  Deliver(1);
+  const pid_t alone = StartProgram(root_, log_, {"-receiveTmail"});
+  EXPECT_EQ(WaitEnd(alone, std::chrono::seconds(30)), 0) << Tail(ReadFile(log_));
+  EXPECT_EQ(Received(), 1u) << Tail(ReadFile(log_));
+
+  pid_ = StartProgram(root_, log_, {});
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
+    return ReadFile(log_).find("QvMail: launcher shown") != std::string::npos && FindWindowW(nullptr, kTitle);
+  })) << Tail(ReadFile(log_));
+  Deliver(2);
+  const pid_t second = StartProgram(root_, log_, {"-receiveTaccount"});
+  EXPECT_EQ(WaitEnd(second, std::chrono::seconds(20)), 0) << Tail(ReadFile(log_));
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return Received() == 2; })) << Tail(ReadFile(log_));
+  EXPECT_TRUE(IsWindow(FindWindowW(nullptr, kTitle))) << "the person's program stays";
 }
 
 }  // namespace
