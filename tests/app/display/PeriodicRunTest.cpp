@@ -10,6 +10,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/public/foundation/QvCommonSettingInterface.h"
@@ -77,19 +78,6 @@ class PeriodicRun : public DisplayTest {
     ASSERT_TRUE(Exists(L"\\Windows\\QvMail.exe"));
     user_ = pop_.NewMailbox();
     ASSERT_TRUE(MakeRunAccount(kAccount, nullptr, &pop_, user_, &trays_));
-    // Periodic receive every minute for the account, as the settings page keeps it.
-    QvAccountInfoInterface::Attributes flag;
-    flag.Select(QvAccountInfoInterface::Attributes::kPeriodicRetrievingEnabled);
-    flag.bPeriodicRetrievingEnabled = true;
-    std::unique_ptr<QvAccountInfoInterface> account(QvAccountInfoInterface::OpenAccountInfo(kAccount, L""));
-    ASSERT_TRUE(account && account->SetAccountInfoAttributes(flag));
-    QvCommonSettingInterface common(L"");
-    QvCommonSettingInterface::Attributes every;
-    every.mask[0] =
-        QvCommonSettingInterface::kPeriodicRetrievingEnabledModule | QvCommonSettingInterface::kPeriodicRetrievingMin;
-    every.bPeriodicRetrievingEnabledModule = true;
-    every.uiPeriodicRetrievingMin = 1;
-    ASSERT_TRUE(common.SetCommonSettingAttributes(every));
     left_.reset(CreateEventW(nullptr, TRUE, FALSE, L"MIS_LeaveUnattendedMode"));
   }
   void TearDown() override {
@@ -123,16 +111,67 @@ class PeriodicRun : public DisplayTest {
   std::string TimerLog() const { return ReadBytes(L"\\Windows\\QvRecvTimer.log"); }
   // One period: mail on the server, the clock a minute on, and the
   // unattended receive in and out; the receive-timer program ran once more.
-  void OnePeriod(int n) {
+  void OnePeriod(int n, LONGLONG minutes = 1) {
     const size_t before = Lines(TimerLog());
     Deliver(n);
     ResetEvent(left_.get());
-    Advance(1);
+    Advance(minutes);
     ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return Received() == static_cast<size_t>(n); }))
         << "period " << n << "\n" << TimerLog() << Tail(ReadFile(log_));
     ASSERT_EQ(WaitForSingleObject(left_.get(), 30000), WAIT_OBJECT_0) << Tail(ReadFile(log_));
     EXPECT_EQ(Lines(TimerLog()), before + 1) << TimerLog();
     EXPECT_EQ(TimerRecords(), 1) << "the next period, once";
+  }
+
+  // Periodic receive every minute for the account, stored as the settings
+  // page stores it (the page's minimum is ten minutes).
+  void EnableEveryMinute() {
+    QvAccountInfoInterface::Attributes flag;
+    flag.Select(QvAccountInfoInterface::Attributes::kPeriodicRetrievingEnabled);
+    flag.bPeriodicRetrievingEnabled = true;
+    std::unique_ptr<QvAccountInfoInterface> account(QvAccountInfoInterface::OpenAccountInfo(kAccount, L""));
+    ASSERT_TRUE(account && account->SetAccountInfoAttributes(flag));
+    QvCommonSettingInterface common(L"");
+    QvCommonSettingInterface::Attributes every;
+    every.mask[0] =
+        QvCommonSettingInterface::kPeriodicRetrievingEnabledModule | QvCommonSettingInterface::kPeriodicRetrievingMin;
+    every.bPeriodicRetrievingEnabledModule = true;
+    every.uiPeriodicRetrievingMin = 1;
+    ASSERT_TRUE(common.SetCommonSettingAttributes(every));
+  }
+  // The periodic page as a person reaches it from the launcher: 設定,
+  // オプション設定, then on its page the switch (when `flip`), the interval
+  // (when given), the account's box (when `account`), OK, and 戻る.
+  void SetPeriodicPage(bool flip, const std::string& minutes, bool account) {
+    XInput input;
+    ASSERT_TRUE(input.Ready());
+    const auto tap = [&](int x, int y) { input.Tap(WindowOfProcess(input.display(), pid_), x, y); };
+    tap(100, 357);  // 設定
+    ASSERT_TRUE(Within(std::chrono::seconds(20), [] { return FindWindowW(nullptr, L"設定") != nullptr; }));
+    Settled(pid_);
+    tap(100, 267);  // オプション設定
+    ASSERT_TRUE(Within(std::chrono::seconds(20), [] { return FindWindowW(nullptr, L"受信設定") != nullptr; }));
+    Settled(pid_);
+    if (flip) tap(28, 86);  // 定期受信する
+    if (!minutes.empty()) {
+      tap(188, 138);  // 受信間隔
+      // Two digits out (a Back in the empty field would leave the page).
+      for (int i = 0; i < 2; ++i) input.Key(XK_BackSpace);
+      input.Type(minutes);
+    }
+    if (account) tap(33, 240);  // the account's box
+    if (account) Keep(GrabWindow(input.display(), WindowOfProcess(input.display(), pid_)), OutputPath("periodic-page.png"));
+    tap(120, 773);  // OK
+    ASSERT_TRUE(Within(std::chrono::seconds(20), [] { return FindWindowW(nullptr, L"受信設定") == nullptr; }));
+    Settled(pid_);
+    tap(360, 773);  // 戻る
+    ASSERT_TRUE(Within(std::chrono::seconds(20), [] { return FindWindowW(nullptr, L"設定") == nullptr; }));
+  }
+  void StartAtLauncher() {
+    pid_ = StartProgram(root_, log_, {});
+    ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
+      return ReadFile(log_).find("QvMail: launcher shown") != std::string::npos && FindWindowW(nullptr, kTitle);
+    })) << Tail(ReadFile(log_));
   }
 
   DovecotPeer& pop_ = DovecotPeer::Shared();
@@ -142,34 +181,35 @@ class PeriodicRun : public DisplayTest {
   pid_t pid_ = -1;
 };
 
-TEST_F(PeriodicRun, EveryMinuteTheRunningProgramReceivesWithNobodyTouchingIt) {
+TEST_F(PeriodicRun, EveryPeriodTheRunningProgramReceivesWithNobodyTouchingIt) {
   if (IsSkipped()) return;
-  // The settings' OK sets the first period, then the program starts.
-  ASSERT_EQ(SetRecvTimer(true, 1), 0u);
-  pid_ = StartProgram(root_, log_, {});
-  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
-    return ReadFile(log_).find("QvMail: launcher shown") != std::string::npos && FindWindowW(nullptr, kTitle);
-  })) << Tail(ReadFile(log_));
+  StartAtLauncher();
+  if (HasFatalFailure()) return;
+  // Periodic receive on, every ten minutes, for the account.
+  SetPeriodicPage(true, "10", true);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(TimerRecords(), 1) << "the page's OK set the first period";
   ASSERT_TRUE(Within(std::chrono::seconds(20), [] { return qv::NotificationServiceId() != 0; }))
-      << "the program's start started the service";
+      << "setting it started the service";
   const Shot before = Settled(pid_);
   for (int n = 1; n <= 3; ++n) {
     SCOPED_TRACE(n);
-    OnePeriod(n);
+    OnePeriod(n, 10);
     if (HasFatalFailure()) return;
   }
   // The launcher counts the new mail: its box row was drawn anew.
   const Shot after = KeepSettled(pid_, OutputPath("periodic-launcher.png"));
   EXPECT_GT(Differing(before, after, 46, 200), 0) << "the receive box's count changed";
-  const std::string timerLog = TimerLog();
-  EXPECT_EQ(timerLog, "start -t -> QvMail.exe -t, next in 1 min\nstart -t -> QvMail.exe -t, next in 1 min\n"
-                      "start -t -> QvMail.exe -t, next in 1 min\n");
+  EXPECT_EQ(TimerLog(), "start -t -> QvMail.exe -t, next in 10 min\nstart -t -> QvMail.exe -t, next in 10 min\n"
+                        "start -t -> QvMail.exe -t, next in 10 min\n");
   EXPECT_TRUE(IsWindow(FindWindowW(nullptr, kTitle))) << "the person's program stays";
 }
 
 TEST_F(PeriodicRun, WithNoProgramRunningACopyStartsReceivesAndEndsAndTimesMissedGiveOneReceive) {
   if (IsSkipped()) return;
   // The machine is off: the settings set the period, nothing fires it.
+  EnableEveryMinute();
+  if (HasFatalFailure()) return;
   ASSERT_EQ(SetRecvTimer(true, 1), 0u);
   Deliver(1);
   Advance(3);  // three due times of a one-minute period pass
@@ -191,26 +231,32 @@ TEST_F(PeriodicRun, WithNoProgramRunningACopyStartsReceivesAndEndsAndTimesMissed
   EXPECT_NE(ReadFile(log_).find("[TVELA4 PM]Leave Unattended Mode..."), std::string::npos);
 }
 
-TEST_F(PeriodicRun, OffClearsTheRecordAndAChangedPeriodIsSetOnce) {
+TEST_F(PeriodicRun, AChangedPeriodIsSetOnceAndOffClearsItWithNoReceiveAfter) {
   if (IsSkipped()) return;
-  qv::seams::StartNotificationService(true);
-  ASSERT_EQ(SetRecvTimer(true, 5), 0u);
-  ASSERT_TRUE(Within(std::chrono::seconds(20), [] { return qv::NotificationServiceId() != 0; }));
-  // A changed period: the record is set again, once.
-  ASSERT_EQ(SetRecvTimer(true, 2), 0u);
+  StartAtLauncher();
+  if (HasFatalFailure()) return;
+  SetPeriodicPage(true, "10", true);
+  if (HasFatalFailure()) return;
+  // A changed period: the record is set again, once, at the new time.
+  SetPeriodicPage(false, "20", false);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(TimerRecords(), 1);
   Deliver(1);
+  Advance(10);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(Lines(TimerLog()), 0u) << "nothing at the old time: " << TimerLog();
   ResetEvent(left_.get());
-  Advance(2);
+  Advance(10);
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return Received() == 1; })) << TimerLog() << Tail(ReadFile(log_));
   ASSERT_EQ(WaitForSingleObject(left_.get(), 30000), WAIT_OBJECT_0);
-  EXPECT_EQ(Lines(TimerLog()), 1u) << TimerLog();
+  EXPECT_EQ(TimerLog(), "start -t -> QvMail.exe -t, next in 20 min\n");
   // Off: the record goes at once, the service with it, and no receive follows.
-  ASSERT_EQ(SetRecvTimer(false, 1), 0u);
+  SetPeriodicPage(true, "", false);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(TimerRecords(), 0);
   ASSERT_TRUE(Within(std::chrono::seconds(20), [] { return qv::NotificationServiceId() == 0; }));
   Deliver(2);
-  Advance(5);
+  Advance(30);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(Lines(TimerLog()), 1u) << TimerLog();
   EXPECT_EQ(Received(), 1u) << "no receive after off";
@@ -240,10 +286,8 @@ TEST_F(PeriodicRun, TheAutomaticReceiveSwitchesReceiveTheCarrierAccount) {
   EXPECT_EQ(WaitEnd(alone, std::chrono::seconds(30)), 0) << Tail(ReadFile(log_));
   EXPECT_EQ(Received(), 1u) << Tail(ReadFile(log_));
 
-  pid_ = StartProgram(root_, log_, {});
-  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
-    return ReadFile(log_).find("QvMail: launcher shown") != std::string::npos && FindWindowW(nullptr, kTitle);
-  })) << Tail(ReadFile(log_));
+  StartAtLauncher();
+  if (HasFatalFailure()) return;
   Deliver(2);
   const pid_t second = StartProgram(root_, log_, {"-receiveTaccount"});
   EXPECT_EQ(WaitEnd(second, std::chrono::seconds(20)), 0) << Tail(ReadFile(log_));
