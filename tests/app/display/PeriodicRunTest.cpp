@@ -18,7 +18,6 @@
 #include "engine/public/store/QvSystemInfoInterface.h"
 #include "platform/base/ScopedHandle.h"
 #include "platform/kernel/ClockSeam.h"
-#include "platform/kernel/Notify.h"
 #include "platform/kernel/NotifyService.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Time.h"
@@ -26,6 +25,7 @@
 #include "tests/app/support/ProgramRoot.h"
 #include "tests/platform/display/DisplayTest.h"
 #include "tests/support/DovecotPeer.h"
+#include "tests/support/Notifications.h"
 #include "tests/app/display/RunAccount.h"
 #include "tests/app/display/ProgramRun.h"  // last: Xlib's macros
 
@@ -37,20 +37,10 @@ constexpr const wchar_t* kTitle = L"T-VELA4メール ";
 constexpr const wchar_t* kTimer = L"\\Windows\\QvRecvTimer.exe";
 constexpr LONGLONG kMinuteMs = 60 * 1000;
 
-// The receive-timer program's notifications, as the settings look for them.
+// The receive-timer program's notifications.
 int TimerRecords() {
-  HANDLE handles[100];
-  DWORD count = 0;
-  if (!CeGetUserNotificationHandles(handles, 100, &count)) return -1;
   int timers = 0;
-  for (DWORD i = 0; i < count && i < 100; ++i) {
-    DWORD needed = 0;
-    CeGetUserNotification(handles[i], 0, &needed, nullptr);
-    std::vector<uint64_t> buffer(needed / 8 + 1);
-    if (!CeGetUserNotification(handles[i], needed, &needed, reinterpret_cast<LPBYTE>(buffer.data()))) continue;
-    const auto* info = reinterpret_cast<const CE_NOTIFICATION_INFO_HEADER*>(buffer.data());
-    timers += std::wstring(info->pcent->lpszApplication) == kTimer;
-  }
+  for (const Notification& n : Notifications()) timers += n.application == kTimer;
   return timers;
 }
 
