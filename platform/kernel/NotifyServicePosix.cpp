@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/ScopedHandle.h"
 #include "platform/base/WideText.h"
 #include "platform/kernel/ClockSeam.h"
 #include "platform/kernel/Debug.h"
@@ -233,23 +234,12 @@ Heard ReadEvents(int watch, int folder) {
   }
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
+struct FdTraits {
+  static int InvalidValue() { return -1; }
+  static bool IsValid(int fd) { return fd >= 0; }
+  static void Free(int fd) { ::close(fd); }
 };
+using ScopedFd = ScopedGeneric<int, FdTraits>;
 
 }  // namespace
 
@@ -266,17 +256,17 @@ void EnsureNotificationService() {
 
 int RunNotificationService(NotificationProgramStart start) {
   const std::string dir = DirLock::Dir();
-  Fd lock(kernel::OpenOwnHostFile(dir + kServiceLock, O_RDWR | O_CREAT));
+  ScopedFd lock(kernel::OpenOwnHostFile(dir + kServiceLock, O_RDWR | O_CREAT));
   if (lock.get() < 0 || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) return 0;
   const std::string id = std::to_string(::getpid());
   if (::ftruncate(lock.get(), 0) != 0 || ::pwrite(lock.get(), id.data(), id.size(), 0) < 0) return 1;
-  const Fd watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  const ScopedFd watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
   const int folder = ::inotify_add_watch(watch.get(), dir.c_str(),
                                          IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE_SELF | IN_MOVE_SELF);
   if (folder < 0) return 1;
   const std::string clock = clock_seam::DeviceClockFile();
   if (!clock.empty()) ::inotify_add_watch(watch.get(), clock.c_str(), IN_ATTRIB | IN_MODIFY);
-  const Fd timer(::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC));
+  const ScopedFd timer(::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC));
   for (;;) {
     std::optional<ULONGLONG> next;
     std::vector<Due> due;
@@ -289,7 +279,7 @@ int RunNotificationService(NotificationProgramStart start) {
       // Nothing left: the lock goes while the records' lock keeps a new
       // record out, so its setter finds no service and starts one.
       if (due.empty() && !next) {
-        lock.Close();
+        lock.reset();
         return 0;
       }
     }
