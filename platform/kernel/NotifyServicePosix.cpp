@@ -1,6 +1,6 @@
-// The notification service (NotifyService.h). It holds an flock()ed
+// The notification service (NotifyService.h). It holds a lock of the
 // "service" file in the records' folder for as long as it runs; a starter
-// that can take that lock knows none runs. It waits in poll() on an inotify
+// that finds the file unlocked knows none runs. It waits in poll() on an inotify
 // watch of the folder (and of the device clock file a test names) and a
 // timerfd set for the earliest time on the real-time clock, so that a clock
 // set forward, or a machine that slept, wakes it too. A due record is renamed
@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/timerfd.h>
@@ -74,13 +73,23 @@ std::string ServiceProgram() {
   return (slash == std::string::npos ? std::string(".") : library.substr(0, slash)) + "/" + kServiceProgram;
 }
 
+// The service's lock: a write lock of the whole file, owned by the open file
+// (so a look at it takes nothing a starting service could then miss).
+struct flock WholeFile(short type) {
+  struct flock lock{};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  return lock;
+}
+
 // The running service's id (it writes it into the file it locks), 0 while
 // nobody holds the root's lock.
 DWORD RunningService(const std::string& dir) {
   const int fd = kernel::OpenOwnHostFile(dir + kServiceLock, O_RDWR | O_CREAT);
   if (fd < 0) return 0;
   DWORD id = 0;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  struct flock held = WholeFile(F_WRLCK);
+  if (::fcntl(fd, F_OFD_GETLK, &held) == 0 && held.l_type != F_UNLCK) {
     char text[16] = {};
     id = ::pread(fd, text, sizeof text - 1, 0) > 0 ? static_cast<DWORD>(std::strtoul(text, nullptr, 10)) : 0;
     if (id == 0) id = ~DWORD{0};  // held, its id not written yet
@@ -257,7 +266,8 @@ void EnsureNotificationService() {
 int RunNotificationService(NotificationProgramStart start) {
   const std::string dir = DirLock::Dir();
   ScopedFd lock(kernel::OpenOwnHostFile(dir + kServiceLock, O_RDWR | O_CREAT));
-  if (lock.get() < 0 || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) return 0;
+  struct flock own = WholeFile(F_WRLCK);
+  if (lock.get() < 0 || ::fcntl(lock.get(), F_OFD_SETLK, &own) != 0) return 0;
   const std::string id = std::to_string(::getpid());
   if (::ftruncate(lock.get(), 0) != 0 || ::pwrite(lock.get(), id.data(), id.size(), 0) < 0) return 1;
   const ScopedFd watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
