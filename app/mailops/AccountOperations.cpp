@@ -14,6 +14,7 @@
 #include "engine/public/store/QvClassificationParamInterface.h"
 #include "engine/public/store/QvSignatureInterface.h"
 #include "engine/public/store/QvSystemInfoInterface.h"
+#include "platform/kernel/Debug.h"
 #include "platform/kernel/Library.h"
 
 namespace {
@@ -268,6 +269,23 @@ bool GetPeriodicRecvAccounts(std::vector<std::wstring>* names, int batch) {
   return batch == 1 ? AccountsWhere(names, Attributes::kJunkaiJushinEnabled, &Attributes::bJunkaiJushinEnabled, true)
                     : AccountsWhere(names, Attributes::kPeriodicRetrievingEnabled,
                                     &Attributes::bPeriodicRetrievingEnabled, true);
+}
+
+bool GetPeriodicPassAccounts(std::vector<std::wstring>* names) {
+  names->clear();
+  std::vector<std::wstring> all;
+  if (!ReadAccountNameList(&all)) return false;
+  for (const std::wstring& name : all) {
+    Account account(QvAccountInfoInterface::OpenAccountInfo(name, L""));
+    Attributes record;
+    record.Select(Attributes::kPeriodicRetrievingEnabled);
+    if (!account || !account->GetAccountInfoAttributes(&record)) {
+      NKDbgPrintfW(L"periodic receive: %s skipped (0x%x)\r\n", name.c_str(), GetQvMiddleError());
+      continue;
+    }
+    if (record.bPeriodicRetrievingEnabled) names->push_back(name);
+  }
+  return true;
 }
 
 bool SetPeriodicRecvAccounts(const std::vector<std::wstring>& names, int batch) {

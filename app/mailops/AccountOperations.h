@@ -38,6 +38,12 @@ int GetAccountCount();
 // batch 1: the round-receive accounts; batch 0: the periodic ones.
 bool GetPeriodicRecvAccounts(std::vector<std::wstring>* names, int batch);
 bool SetPeriodicRecvAccounts(const std::vector<std::wstring>& names, int batch);
+// For the periodic pass itself, which nobody may be watching: the accounts
+// with periodic receive on, an account whose settings cannot be read left
+// out without a box (a debug line says which), so that one broken account
+// keeps no other from its mail. False only when the account list itself
+// cannot be read.
+bool GetPeriodicPassAccounts(std::vector<std::wstring>* names);
 bool GetAccountsWithoutSavedPassword(std::vector<std::wstring>* names);
 // 1 when the account receives only the first lines of each mail.
 int GetAccountReceiveKind(const std::wstring& name);

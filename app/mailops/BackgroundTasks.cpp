@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "app/mailops/FolderOperations.h"
 #include "app/mailops/MailTaskState.h"
 #include "app/mailops/TaskAccount.h"
 #include "app/protocol/Commands.h"
@@ -221,6 +222,7 @@ void RunPass(const std::function<bool()>& pass) {
 }
 
 DWORD AutoReceiveMain(LPVOID) {
+  WaitWhileAutoReceiveHeld();
   RunPass(Operations().autoPass);
   AutoThread.running.store(false);
   return 0;
@@ -229,6 +231,7 @@ DWORD AutoReceiveMain(LPVOID) {
 DWORD PeriodicReceiveMain(LPVOID) {
   {
     QvKeepAwakeTask keepAwake;
+    WaitWhileAutoReceiveHeld();
     RunPass(Operations().periodicPass);
     WaitForSingleObject(PauseEvent(), kPeriodicPauseMs);
   }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include "app/foundation/MessageBoxes.h"
 #include "app/foundation/UiRegistry.h"
@@ -46,7 +48,24 @@ size_t KeptBoxFolders = 0;
 // build and folder look-up reads the names of the boxes from it, and opening
 // it each time reads its three files again.
 Folder KeptRoot;
-std::atomic<int> AutoReceiveHolds{0};
+// The repairs that hold the background receives off, and their end.
+std::mutex AutoReceiveHoldLock;
+std::condition_variable AutoReceiveHoldEnded;
+int AutoReceiveHolds = 0;
+
+class AutoReceiveHold {
+ public:
+  AutoReceiveHold() {
+    std::lock_guard<std::mutex> hold(AutoReceiveHoldLock);
+    ++AutoReceiveHolds;
+  }
+  ~AutoReceiveHold() {
+    std::lock_guard<std::mutex> hold(AutoReceiveHoldLock);
+    if (--AutoReceiveHolds == 0) AutoReceiveHoldEnded.notify_all();
+  }
+  AutoReceiveHold(const AutoReceiveHold&) = delete;
+  AutoReceiveHold& operator=(const AutoReceiveHold&) = delete;
+};
 
 DWORD SystemId(int kind) {
   DWORD id = 0;
@@ -535,12 +554,18 @@ int CountCurrentAccountUnread() {
 bool RecoverEntry(DWORD folderId, uint32_t code) {
   QvStorageInterface* storage = CurrentStorage();
   if (storage == nullptr || !QvStorageInterface::CheckWantRecoverEntry(code)) return false;
-  // The automatic receive waits while the list is rebuilt; the account's
+  // The background receives wait while the list is rebuilt; the account's
   // stored setting is left as the user set it.
-  ++AutoReceiveHolds;
-  const bool recovered = storage->RecoverMessageEntry(folderId);
-  --AutoReceiveHolds;
-  return recovered;
+  const AutoReceiveHold hold;
+  return storage->RecoverMessageEntry(folderId);
 }
 
-bool IsAutoReceiveHeld() { return AutoReceiveHolds.load() > 0; }
+bool IsAutoReceiveHeld() {
+  std::lock_guard<std::mutex> hold(AutoReceiveHoldLock);
+  return AutoReceiveHolds > 0;
+}
+
+void WaitWhileAutoReceiveHeld() {
+  std::unique_lock<std::mutex> hold(AutoReceiveHoldLock);
+  AutoReceiveHoldEnded.wait(hold, [] { return AutoReceiveHolds == 0; });
+}

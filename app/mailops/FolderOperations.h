@@ -69,3 +69,6 @@ int CountCurrentAccountUnread();
 bool RecoverEntry(DWORD folderId, uint32_t code);
 // True while a repair holds the automatic receive off.
 bool IsAutoReceiveHeld();
+// Returns once no repair holds the background receives off: the automatic
+// and periodic threads wait here before they receive.
+void WaitWhileAutoReceiveHeld();

@@ -11,6 +11,7 @@
 #include "app/mailops/AccountOperations.h"
 #include "app/mailops/BackgroundTasks.h"
 #include "app/mailops/CurrentAccount.h"
+#include "app/mailops/FolderOperations.h"
 #include "app/mailops/MailTaskState.h"
 #include "app/mailops/NotifySinks.h"
 #include "app/mailops/QvRasHolder.h"
@@ -195,6 +196,8 @@ bool OpenOwnAccount(const std::wstring& name, std::unique_ptr<QvAccountInfoInter
 // One receive of the periodic pass.
 bool PeriodicReceiveOne(QvRetriever* retriever, QvRASController* controller, QvAccountInfoInterface* account,
                         const std::wstring& name) {
+  // A repair of an entry list began meanwhile: its end comes first.
+  WaitWhileAutoReceiveHeld();
   const HeldStorage held(account);
   const bool result = retriever->RetrieveMessages(account, controller, std::string());
   // The next account's run hears a stop that comes from now on.
@@ -425,7 +428,7 @@ bool ReceiveSelectedMessages(const std::list<unsigned long>& ids, HWND owner, ui
 bool RunPeriodicReceive() {
   if (GetMailTaskState() != kMailTaskIdle || IsPeriodicReceiveStopRequested()) return false;
   std::vector<std::wstring> names;
-  if (!GetPeriodicRecvAccounts(&names, 0)) return false;
+  if (!GetPeriodicPassAccounts(&names)) return false;
   QvRasHolder holder;
   holder.SetKeepMode(QvRasHolder::kKeep);
   bool result = false;

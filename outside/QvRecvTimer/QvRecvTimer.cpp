@@ -1,11 +1,15 @@
 // Stand-in for the device's receive-timer program. The notification the
-// engine sets for the next periodic receive starts it with "-t"; it starts
-// the mail program ("\Windows\QvMail.exe") with the same switch, so that the
-// running copy (or a new one) receives unattended. Each start is written to
-// "\Windows\QvRecvTimer.log" (one UTF-8 line) and the named event
-// "QvRecvTimer.Logged" is set after it.
+// engine sets for the next periodic receive starts it with "-t" when its
+// time comes. A time notification fires once, so it first sets the next one
+// (periodic receive on: the interval of the common settings from now), then
+// starts the mail program ("\Windows\QvMail.exe") with the same switch: the
+// running copy takes the unattended receive over, or a new one starts
+// minimized for it. Each start is written to "\Windows\QvRecvTimer.log" (one
+// UTF-8 line) and the named event "QvRecvTimer.Logged" is set after it.
 #include <string>
 
+#include "engine/public/foundation/QvCommonSettingInterface.h"
+#include "engine/public/foundation/QvPlatformHooks.h"
 #include "platform/base/ScopedHandle.h"
 #include "platform/base/WideText.h"
 #include "platform/kernel/Files.h"
@@ -28,11 +32,26 @@ void Log(const std::wstring& line) {
   SetEvent(logged.get());
 }
 
+// The next period's notification, as the settings page set the first: "" when
+// periodic receive is off, else what became of it.
+std::wstring SetNextPeriod() {
+  QvCommonSettingInterface common(L"");
+  QvCommonSettingInterface::Attributes record;
+  record.mask[0] =
+      QvCommonSettingInterface::kPeriodicRetrievingEnabledModule | QvCommonSettingInterface::kPeriodicRetrievingMin;
+  if (!common.GetCommonSettingAttributes(&record)) return L", settings unreadable";
+  if (!record.bPeriodicRetrievingEnabledModule) return L"";
+  const int minutes = static_cast<int>(record.uiPeriodicRetrievingMin);
+  if (SetRecvTimer(true, minutes) != 0) return L", next period refused";
+  return L", next in " + std::to_wstring(minutes) + L" min";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::wstring arguments;
   for (int i = 1; i < argc; ++i) arguments += (i > 1 ? L" " : L"") + qv::Utf8ToWide(argv[i]);
+  const std::wstring next = arguments == L"-t" ? SetNextPeriod() : L"";
   PROCESS_INFORMATION started{};
   const bool ran = CreateProcessW(L"QvMail.exe", L"-t", nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
                                   &started) != FALSE;
@@ -40,6 +59,6 @@ int main(int argc, char** argv) {
     const qv::ScopedHandle process(started.hProcess);
     const qv::ScopedHandle thread(started.hThread);
   }
-  Log(L"start " + arguments + (ran ? L" -> QvMail.exe -t" : L" -> QvMail.exe missing"));
+  Log(L"start " + arguments + (ran ? L" -> QvMail.exe -t" : L" -> QvMail.exe missing") + next);
   return ran ? 0 : 1;
 }

@@ -20,39 +20,32 @@
 #include "platform/base/WideText.h"
 #include "platform/kernel/DevicePath.h"
 #include "platform/kernel/Notify.h"
+#include "platform/kernel/NotifyRecords.h"
+#include "platform/kernel/NotifyService.h"
 #include "platform/kernel/PosixError.h"
+
+namespace qv::kernel::notify {
+
+DirLock::DirLock() : fd_(OpenOwnHostFile(Dir() + "/lock", O_RDWR | O_CREAT)) {
+  if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+}
+
+DirLock::~DirLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string DirLock::Dir() { return KernelDir("notify"); }
+
+std::string RecordPath(DWORD id) { return DirLock::Dir() + "/" + std::to_string(id) + kRecordSuffix; }
+
+}  // namespace qv::kernel::notify
 
 namespace {
 
 using qv::kernel::Fail;
-
-struct Record {
-  DWORD type = 0;
-  DWORD event = 0;
-  std::optional<std::wstring> application, arguments;
-  SYSTEMTIME start{}, end{};
-  bool hasUser = false;
-  DWORD actionFlags = 0, maxSound = 0;
-  std::optional<std::wstring> title, text, sound;
-};
-
-class DirLock {
- public:
-  DirLock() : fd_(qv::kernel::OpenOwnHostFile(Dir() + "/lock", O_RDWR | O_CREAT)) {
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-  }
-  ~DirLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  DirLock(const DirLock&) = delete;
-  DirLock& operator=(const DirLock&) = delete;
-  static std::string Dir() { return qv::kernel::KernelDir("notify"); }
-
- private:
-  int fd_;
-};
-
-std::string RecordPath(DWORD id) { return DirLock::Dir() + "/" + std::to_string(id) + ".ntf"; }
+using qv::kernel::notify::DirLock;
+using qv::kernel::notify::Record;
+using qv::kernel::notify::RecordPath;
 
 // Text fields are kept as hex of their UTF-8 ("-" for none), one per line.
 std::string Encode(const std::optional<std::wstring>& s) {
@@ -103,8 +96,14 @@ bool Save(DWORD id, const Record& r) {
   return qv::kernel::ReplaceOwnHostFile(path, out.str(), qv::kernel::Lasting::kBytesAndName);
 }
 
-std::optional<Record> Load(DWORD id) {
-  std::ifstream in(RecordPath(id), std::ios::binary);
+}  // namespace
+
+namespace qv::kernel::notify {
+
+std::optional<Record> Load(DWORD id) { return LoadFile(RecordPath(id)); }
+
+std::optional<Record> LoadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   in.imbue(std::locale::classic());
   Record r;
@@ -130,7 +129,7 @@ std::vector<DWORD> Ids() {
   if (!d) return ids;
   while (dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".ntf") == 0 &&
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, kRecordSuffix) == 0 &&
         name.find_first_not_of("0123456789") == name.size() - 4) {
       // A number past 32 bits is no record of ours.
       DWORD id = 0;
@@ -142,6 +141,13 @@ std::vector<DWORD> Ids() {
   std::sort(ids.begin(), ids.end());
   return ids;
 }
+
+}  // namespace qv::kernel::notify
+
+namespace {
+
+using qv::kernel::notify::Ids;
+using qv::kernel::notify::Load;
 
 DWORD IdOf(HANDLE h) { return static_cast<DWORD>(reinterpret_cast<uintptr_t>(h)); }
 
@@ -172,14 +178,19 @@ HANDLE CeSetUserNotificationEx(HANDLE replace, CE_NOTIFICATION_TRIGGER* trigger,
     r.text = Text(notification->pwszDialogText);
     r.sound = Text(notification->pwszSound);
   }
-  DirLock lock;
-  const std::vector<DWORD> ids = Ids();
-  DWORD id = IdOf(replace);
-  if (!replace || !std::binary_search(ids.begin(), ids.end(), id)) id = ids.empty() ? 1 : ids.back() + 1;
-  if (!Save(id, r)) {
-    SetLastError(ERROR_DISK_FULL);
-    return nullptr;
+  DWORD id = 0;
+  {
+    DirLock lock;
+    const std::vector<DWORD> ids = Ids();
+    id = IdOf(replace);
+    if (!replace || !std::binary_search(ids.begin(), ids.end(), id)) id = ids.empty() ? 1 : ids.back() + 1;
+    if (!Save(id, r)) {
+      SetLastError(ERROR_DISK_FULL);
+      return nullptr;
+    }
   }
+  // Only after the record is down: a service on its way out looks once more.
+  if (qv::kernel::notify::Fires(r)) qv::EnsureNotificationService();
   return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(id));
 }
 

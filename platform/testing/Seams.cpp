@@ -7,6 +7,7 @@
 #include "platform/kernel/CrashPointSeam.h"
 #include "platform/kernel/FileSeam.h"
 #include "platform/kernel/MemorySeam.h"
+#include "platform/kernel/NotifyService.h"
 #include "platform/kernel/PowerCutSeam.h"
 #include "platform/kernel/SystemTextSeam.h"
 #include "platform/kernel/Time.h"
@@ -28,6 +29,7 @@ void ResetSeams() {
   power_seam::Reset();
   crash_seam::Reset();
   clock_seam::Reset();
+  notify_seam::Reset();
   memory_seam::Reset();
   systext_seam::Reset();
   msgbox_seam::Reset();
@@ -67,6 +69,7 @@ void SetClock(const SYSTEMTIME& utc) {
   clock_seam::FixAt((static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
 }
 void AdvanceClock(LONGLONG milliseconds) { clock_seam::Advance(milliseconds); }
+void StartNotificationService(bool on) { notify_seam::SetServiceStarts(on); }
 void ClearClock() { clock_seam::Clear(); }
 void SetTimeZoneBias(LONG minutes) { clock_seam::SetBias(minutes); }
 

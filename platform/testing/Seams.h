@@ -63,6 +63,9 @@ void DisarmCrashPoint();
 void SetClock(const SYSTEMTIME& utc);
 void AdvanceClock(LONGLONG milliseconds);
 void ClearClock();
+// Whether setting a timed user notification starts the device root's
+// notification service (platform/kernel/NotifyService.h); production does.
+void StartNotificationService(bool on);
 // Time-zone bias in minutes (UTC = local + bias); the default is JST, -540.
 void SetTimeZoneBias(LONG minutes);
 

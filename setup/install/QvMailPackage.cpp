@@ -1,7 +1,10 @@
 #include "setup/install/QvMailPackage.h"
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
+#include "platform/kernel/DeviceFs.h"
 #include "platform/kernel/Files.h"
 #include "platform/pkg/Package.h"
 #include "platform/pkg/RegistryString.h"
@@ -39,6 +42,34 @@ struct Value {
 constexpr Value kValues[] = {{kProgramKey, L"DataPath", L"\\Application Data\\QuvoMail\\"},
                              {kProgramKey, L"SystemInfoPath", L"\\Application Data\\QuvoMail\\System\\"},
                              {L"keyboard layout\\Preload", L"", L"e0090411"}};
+
+// The device's program names and the host programs they start, below the build.
+struct Program {
+  const wchar_t* device;
+  const char* built;
+};
+constexpr Program kPrograms[] = {{L"\\Windows\\QvRecvTimer.exe", "/outside/QvRecvTimer/QvRecvTimer"},
+                                 {L"\\Windows\\QvMail.exe", "/app/QvMail"}};
+
+// A word of the shell's, quoted whatever it holds.
+std::string ShellQuoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+bool WriteLauncher(const std::wstring& device, const std::string& target) {
+  std::string host;
+  if (!qv::DeviceToHostPath(device, &host)) return false;
+  {
+    std::ofstream out(host, std::ios::binary | std::ios::trunc);
+    out << "#!/bin/sh\nexec " << ShellQuoted(target) << " \"$@\"\n";
+    if (!out.flush()) return false;
+  }
+  std::error_code failed;
+  std::filesystem::permissions(host, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, failed);
+  return !failed;
+}
 
 bool FolderExists(const wchar_t* path) {
   const DWORD attributes = GetFileAttributesW(path);
@@ -92,6 +123,13 @@ qv::pkg::SetupOutcome InstallQvMailPackage() {
     if (!previously) qv::pkg::UnregisterPackage(kQvMailPackageGuid);
   }
   return outcome;
+}
+
+bool InstallDevicePrograms(const std::string& buildDir) {
+  if (!CreateDirectoryW(L"\\Windows", nullptr) && !FolderExists(L"\\Windows")) return false;
+  bool all = true;
+  for (const Program& p : kPrograms) all = WriteLauncher(p.device, buildDir + p.built) && all;
+  return all;
 }
 
 }  // namespace qv::setup

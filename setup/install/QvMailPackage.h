@@ -5,6 +5,8 @@
 // its settings there.
 #pragma once
 
+#include <string>
+
 #include "platform/base/WinTypes.h"
 #include "platform/pkg/SetupDll.h"
 
@@ -21,5 +23,12 @@ bool IsQvMailPackageInstalled();
 // library asks for the installation to be undone, the values this call wrote
 // and the package's record are taken away again.
 qv::pkg::SetupOutcome InstallQvMailPackage();
+
+// The package's programs in the device's "\Windows", where the device's
+// notifications and other programs start them by name: the receive-timer
+// program and the mail program, each a launcher of the host program built
+// below `buildDir`. Written anew each time, so that they follow the build.
+// False when either could not be written.
+bool InstallDevicePrograms(const std::string& buildDir);
 
 }  // namespace qv::setup

@@ -2,7 +2,10 @@
 // start there, kept when already set, taken back when undone.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "platform/base/WideText.h"
 #include "platform/kernel/Files.h"
@@ -60,6 +63,36 @@ TEST_F(PackageInstallTest, InstallsKeepsAndUndoes) {
       EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) << qv::WideToUtf8(folder);
     }
   }
+}
+
+// The programs in "\\Windows" start the build's programs with the arguments
+// they were given, whatever the build's path holds, and follow the build
+// they were last installed from.
+TEST_F(PackageInstallTest, TheDeviceProgramsStartTheBuildsProgramsWithTheirArguments) {
+  const auto makeBuild = [&](const std::string& dir) {
+    for (const char* program : {"/outside/QvRecvTimer/QvRecvTimer", "/app/QvMail"}) {
+      const std::filesystem::path path = dir + program;
+      std::filesystem::create_directories(path.parent_path());
+      std::ofstream(path) << "#!/bin/sh\necho \"" << program << " $*\" >> \"" << root_ << "/started\"\n";
+      std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+  };
+  const std::string first = root_ + "/build it's \"one\" $HOME";
+  const std::string second = root_ + "/build two";
+  makeBuild(first);
+  makeBuild(second);
+  const auto run = [&](const wchar_t* device, const std::string& arguments) {
+    const std::string command = "'" + HostOf(device) + "' " + arguments;
+    return std::system(command.c_str());
+  };
+  ASSERT_TRUE(qv::setup::InstallDevicePrograms(first));
+  EXPECT_EQ(run(L"\\Windows\\QvRecvTimer.exe", "-t"), 0);
+  EXPECT_EQ(run(L"\\Windows\\QvMail.exe", "-t 'a b'"), 0);
+  ASSERT_TRUE(qv::setup::InstallDevicePrograms(second));
+  EXPECT_EQ(run(L"\\Windows\\QvMail.exe", "-receiveTmail"), 0);
+  EXPECT_EQ(ReadHost("started"), "/outside/QvRecvTimer/QvRecvTimer -t\n/app/QvMail -t a b\n/app/QvMail -receiveTmail\n");
+  const auto perms = std::filesystem::status(HostOf(L"\\Windows\\QvMail.exe")).permissions();
+  EXPECT_EQ(perms, std::filesystem::perms::owner_all) << "the owner's alone";
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ class DeviceRootTest : public ::testing::Test {
     ASSERT_FALSE(root_.empty());
     qv::SetDeviceRoot(root_);
     qv::seams::ResetSeams();
+    // A test's records stay records, whatever its clock says, unless the
+    // test asks for the service that fires them.
+    qv::seams::StartNotificationService(false);
   }
   void TearDown() override {
     qv::seams::ResetSeams();

@@ -40,6 +40,7 @@
 #include "platform/framework/Framework.h"
 #include "platform/kernel/Debug.h"
 #include "platform/kernel/Library.h"
+#include "platform/kernel/NotifyService.h"
 #include "platform/kernel/Sync.h"
 #include "platform/net/Winsock.h"
 #include "platform/shell/MenuBar.h"
@@ -211,6 +212,9 @@ BOOL QvMailApp::InitInstance() {
   // The tasks and the background threads run the receive and send work.
   InstallReceiveSendOperations();
   InstallImportExportOperations();
+  // The next periodic receive waits as a notification record; the service
+  // that fires it ends with the machine, so a start brings it back.
+  qv::EnsureNotificationService();
   auto* frame = new QvMainFrame;
   m_pMainWnd = frame;
   const bool background = AutoReceiveStartFlag || UnattendedStartFlag;

@@ -276,7 +276,10 @@ void QvMainFrame::OnSize(UINT type, int, int) {
     return;
   }
   Layout();
-  if (layoutAskedEarly_) SetTimer(kForegroundTimer, kFrameTimerMs, nullptr);
+  // A frame made minimized for a background receive is not brought to the
+  // front: the device's would hear SIZE_MINIMIZED, which a hidden window of
+  // ours never does, and in front it would count as the user's and stay.
+  if (layoutAskedEarly_ && !(GetStyle() & WS_MINIMIZE)) SetTimer(kForegroundTimer, kFrameTimerMs, nullptr);
 }
 
 void QvMainFrame::Layout() {

@@ -6,6 +6,9 @@
 #include <memory>
 
 #include "app/mailops/AccountOperations.h"
+#include "app/mailops/BackgroundTasks.h"
+#include "app/mailops/MailTaskState.h"
+#include "platform/kernel/Sync.h"
 #include "platform/testing/Seams.h"
 #include "tests/app/mailops/MailOpsFixture.h"
 
@@ -295,6 +298,41 @@ TEST_F(FolderOperationsTest, RepairHoldsTheAutomaticReceiveWithoutTouchingTheSet
   Ids ids;
   EXPECT_TRUE(GetMessageIds(a_.trays[kReceiveBox], &ids));
   EXPECT_EQ(ids.size(), 3u);
+}
+
+// Both background receives wait for a repair under way and run once it ends.
+TEST_F(FolderOperationsTest, BackgroundReceivesWaitForARepairUnderWay) {
+  Store(L"alpha", a_.trays[kReceiveBox], 3, 1);
+  ASSERT_TRUE(OpenCurrentAccount(L"alpha"));
+  HANDLE autoRan = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE periodicRan = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  MailTaskOperations ops;
+  ops.autoPass = [autoRan] { return SetEvent(autoRan) != FALSE; };
+  ops.periodicPass = [periodicRan] { return SetEvent(periodicRan) != FALSE; };
+  SetMailTaskOperations(ops);
+  bool startedDuring = false;
+  DWORD autoDuring = 0, periodicDuring = 0;
+  // At the repair's first file call: both threads start and are kept waiting.
+  qv::seams::ArmCrashPoint(1, qv::seams::CrashWhen::kBefore, [&](const qv::seams::CrashCall&) {
+    startedDuring = IsAutoReceiveHeld() && StartAutoReceiveThread() != nullptr &&
+                    StartPeriodicReceiveThread() != nullptr;
+    // Far more than a thread that is not held needs to run its pass.
+    autoDuring = WaitForSingleObject(autoRan, 500);
+    periodicDuring = WaitForSingleObject(periodicRan, 500);
+  });
+  EXPECT_TRUE(RecoverEntry(a_.trays[kReceiveBox], 0x2000047));
+  qv::seams::DisarmCrashPoint();
+  EXPECT_TRUE(startedDuring);
+  EXPECT_EQ(autoDuring, static_cast<DWORD>(WAIT_TIMEOUT)) << "the automatic receive waited";
+  EXPECT_EQ(periodicDuring, static_cast<DWORD>(WAIT_TIMEOUT)) << "the periodic receive waited";
+  EXPECT_EQ(WaitForSingleObject(autoRan, 20000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(periodicRan, 20000), WAIT_OBJECT_0);
+  EndPeriodicPauseForTest();
+  StopAutoReceiveThread();
+  StopPeriodicReceiveThread();
+  SetMailTaskOperations(MailTaskOperations{});
+  CloseHandle(autoRan);
+  CloseHandle(periodicRan);
 }
 
 TEST_F(FolderOperationsTest, MoveAndCountMessages) {

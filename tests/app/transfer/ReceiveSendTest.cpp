@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cwchar>
 #include <future>
 #include <regex>
 
@@ -545,6 +546,31 @@ TEST_F(TransferTest, PeriodicPassReceivesPlainAccountsFirstThenEveryTlsOne) {
     EXPECT_EQ(StoredSubjects(name).size(), 1u) << std::string(name.begin(), name.end());
     EXPECT_EQ(NoRead(name), 1u) << std::string(name.begin(), name.end());
   }
+  EXPECT_EQ(GetMailTaskState(), kMailTaskIdle);
+}
+
+// An account whose settings cannot be read is left out of the pass; the
+// accounts before and after it still get their mail.
+TEST_F(TransferTest, PeriodicPassGoesPastAnAccountWhoseSettingsCannotBeRead) {
+  std::map<std::wstring, std::string> users;
+  for (const wchar_t* name : {L"P1", L"Broken", L"P2"}) {
+    MakeAccount(name);
+    PointAt(name, pop_.NewMailbox(), &users[name]);
+    Settings s;
+    s.Select(Settings::kPeriodicRetrievingEnabled);
+    s.bPeriodicRetrievingEnabled = true;
+    SetSettings(name, s);
+    pop_.AddMessage(users[name], NumberedMail(1, std::string(name, name + std::wcslen(name))));
+  }
+  // Its settings file cannot be opened (another program keeps it).
+  std::wstring folder;
+  ASSERT_TRUE(QvAccountInfoInterface::GetAccountFolderPath(L"Broken", &folder));
+  seams::InjectFileFault(folder + L"\\AccountInfo.ini", ERROR_SHARING_VIOLATION);
+  EXPECT_TRUE(RunPeriodicReceive());
+  EXPECT_EQ(StoredSubjects(L"P1").size(), 1u) << pop_.Log();
+  EXPECT_EQ(StoredSubjects(L"P2").size(), 1u) << pop_.Log();
+  EXPECT_EQ(pop_.MessageCount(users[L"Broken"]), 1) << "never asked for";
+  seams::ClearFileFaults();
   EXPECT_EQ(GetMailTaskState(), kMailTaskIdle);
 }
 

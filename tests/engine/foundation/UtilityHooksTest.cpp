@@ -10,6 +10,7 @@
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Time.h"
 #include "platform/registry/Registry.h"
+#include "tests/support/Notifications.h"
 
 namespace {
 
@@ -88,33 +89,8 @@ TEST_F(UtilityTest, DiallingTable) {
   CloseHandle(event);
 }
 
-struct Notification {
-  std::wstring application;
-  std::wstring arguments;
-  DWORD type;
-  SYSTEMTIME start;
-};
-
-std::vector<Notification> Notifications() {
-  HANDLE handles[100];
-  DWORD count = 0;
-  std::vector<Notification> out;
-  if (!CeGetUserNotificationHandles(handles, 100, &count)) return out;
-  for (DWORD i = 0; i < count && i < 100; ++i) {
-    DWORD needed = 0;
-    CeGetUserNotification(handles[i], 0, &needed, nullptr);
-    std::vector<uint64_t> buffer(needed / 8 + 1);
-    if (!CeGetUserNotification(handles[i], needed, &needed, reinterpret_cast<LPBYTE>(buffer.data()))) continue;
-    const auto* info = reinterpret_cast<const CE_NOTIFICATION_INFO_HEADER*>(buffer.data());
-    Notification n;
-    n.application = info->pcent->lpszApplication ? info->pcent->lpszApplication : L"";
-    n.arguments = info->pcent->lpszArguments ? info->pcent->lpszArguments : L"";
-    n.type = info->pcent->dwType;
-    n.start = info->pcent->stStartTime;
-    out.push_back(n);
-  }
-  return out;
-}
+using qv::test::Notification;
+using qv::test::Notifications;
 
 void AddOtherNotification() {
   std::wstring app = L"\\Windows\\Other.exe";

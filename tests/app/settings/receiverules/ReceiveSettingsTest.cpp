@@ -12,6 +12,7 @@
 #include "platform/kernel/Notify.h"
 #include "platform/kernel/Time.h"
 #include "tests/app/settings/receiverules/SettingsFixture.h"
+#include "tests/support/Notifications.h"
 
 namespace qv::test {
 namespace {
@@ -20,23 +21,15 @@ using Names = std::vector<std::wstring>;
 
 // Minutes from now to the receive-timer program's start, or -1 without one.
 int TimerMinutes() {
-  HANDLE handles[100];
-  DWORD count = 0;
-  if (!CeGetUserNotificationHandles(handles, 100, &count)) return -1;
-  for (DWORD i = 0; i < count && i < 100; ++i) {
-    DWORD needed = 0;
-    CeGetUserNotification(handles[i], 0, &needed, nullptr);
-    std::vector<uint64_t> buffer(needed / 8 + 1);
-    if (!CeGetUserNotification(handles[i], needed, &needed, reinterpret_cast<LPBYTE>(buffer.data()))) continue;
-    const auto* info = reinterpret_cast<const CE_NOTIFICATION_INFO_HEADER*>(buffer.data());
-    if (std::wstring(info->pcent->lpszApplication) != L"\\Windows\\QvRecvTimer.exe") continue;
+  for (const Notification& n : Notifications()) {
+    if (n.application != L"\\Windows\\QvRecvTimer.exe") continue;
     // The program starts the mail program's unattended receive.
-    if (std::wstring(info->pcent->lpszArguments) != L"-t") return -2;
+    if (n.arguments != L"-t") return -2;
     SYSTEMTIME now{};
     GetLocalTime(&now);
     FILETIME a{}, b{};
     SystemTimeToFileTime(&now, &a);
-    SystemTimeToFileTime(&info->pcent->stStartTime, &b);
+    SystemTimeToFileTime(&n.start, &b);
     const auto ticks = [](FILETIME f) { return (static_cast<int64_t>(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
     // Rounded: the page stored it a moment ago.
     return static_cast<int>((ticks(b) - ticks(a) + 300000000LL) / 600000000LL);
