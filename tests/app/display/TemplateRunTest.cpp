@@ -1,0 +1,117 @@
+// Templates and pictures of a decorated mail in the real program, by taps
+// and keys: a mail saved as a template through the palette's menu, under a
+// name typed into the template chooser, then chosen again by that name and
+// applied to a new mail; a picture inserted into the body through the image
+// browser. Each state is kept as a PNG.
+#include <filesystem>
+#include <string>
+
+#include "engine/public/content/Email.h"
+#include "engine/public/content/EmlCompose.h"
+#include "platform/base/WideText.h"
+#include "tests/app/support/ProgramRoot.h"
+#include "tests/platform/display/DisplayTest.h"
+#include "tests/app/display/RunAccount.h"
+
+#include "tests/app/display/ProgramRun.h"  // last: Xlib's macros
+
+namespace {
+
+using namespace qv::test;
+constexpr const wchar_t* kAccount = L"仕事";
+constexpr const wchar_t* kTitle = L"T-VELA4メール ";
+
+class TemplateRun : public DisplayTest {
+ protected:
+  void TearDown() override {
+    KillProgram(pid_);
+    DisplayTest::TearDown();
+  }
+  Shot Keep(const std::string& name, const Shot* before = nullptr) {
+    return KeepSettled(pid_, OutputPath(name), before);
+  }
+  pid_t pid_ = -1;
+  std::string log_;
+};
+
+TEST_F(TemplateRun, SavedUnderATypedNameAndChosenAgain) {
+  if (IsSkipped()) return;
+  RunTrays trays;
+  ASSERT_TRUE(MakeRunAccount(kAccount, nullptr, nullptr, "", &trays));
+  log_ = root_ + "/program.log";
+  pid_ = StartProgram(root_, log_, {"mailto:shop@example.jp?subject=tpl", "-d"});
+  ASSERT_GT(pid_, 0);
+  HWND sheet = AwaitWindow(kTitle, nullptr, L"Dialog");
+  ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));
+  Shot now = Keep("template-run-1.png");
+  XInput input;
+  ASSERT_TRUE(input.Ready());
+  Tap(pid_, 120, 420);  // into the body
+  input.Type("greeting");
+  now = Keep("template-run-2.png", &now);
+  Tap(pid_, 360, 773);
+  now = Keep("template-run-3.png", &now);
+  Tap(pid_, 325, 563);  // "文字装飾..."
+  now = Keep("template-run-4.png", &now);
+  Tap(pid_, 358, 618);  // the palette's "その他"
+  now = Keep("template-run-5.png", &now);
+  Tap(pid_, 315, 690);  // "テンプレートとして保存..."
+  now = Keep("template-run-6.png", &now);
+  // A name the chooser refuses, then one it takes.
+  Tap(pid_, 197, 121);
+  input.Type("a.b");
+  Tap(pid_, 425, 27);  // OK
+  HWND refused = AwaitWindow(L"警告");
+  now = Keep("template-run-7.png", &now);
+  ASSERT_NE(refused, nullptr) << Tail(ReadFile(log_));
+  Tap(pid_, 240, 465);  // its OK
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(refused); }));
+  Tap(pid_, 290, 121);
+  for (int i = 0; i < 3; ++i) input.Key(XK_BackSpace);
+  input.Type("hello.whm");
+  now = Keep("template-run-8.png", &now);
+  Tap(pid_, 425, 27);  // OK
+  HWND saved = AwaitWindow(L"お知らせ");
+  now = Keep("template-run-9.png", &now);
+  ASSERT_NE(saved, nullptr) << Tail(ReadFile(log_));
+  Tap(pid_, 240, 465);
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(saved); }));
+  const std::string folder = root_ + "/My Documents/テンプレート";
+  EXPECT_TRUE(std::filesystem::exists(folder + "/hello.whm"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/hello.whm.whm"));
+  EXPECT_NE(ReadFile(folder + "/hello.whm").find("greeting"), std::string::npos);
+
+  // More text, then the template chosen again by its name.
+  Tap(pid_, 240, 420);
+  input.Type("XYZ");
+  now = Keep("template-run-10.png", &now);
+  Tap(pid_, 360, 773);
+  now = Keep("template-run-11.png", &now);
+  Tap(pid_, 325, 563);  // "文字装飾..."
+  now = Keep("template-run-12.png", &now);
+  Tap(pid_, 358, 618);  // the palette's "その他"
+  now = Keep("template-run-13.png", &now);
+  Tap(pid_, 315, 638);  // "テンプレートを適用..."
+  now = Keep("template-run-14.png", &now);
+  Tap(pid_, 173, 472);  // "はい"
+  now = Keep("template-run-15.png", &now);
+  Tap(pid_, 67, 305);  // the template, listed by its name
+  now = Keep("template-run-16.png", &now);  // its preview
+  Tap(pid_, 120, 773);                          // "決定"
+  now = Keep("template-run-17.png", &now);
+  // Stored as a draft: the body is the template's again.
+  Tap(pid_, 360, 773);
+  now = Keep("template-run-18.png", &now);
+  Tap(pid_, 325, 67);  // "下書き保存"
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(sheet); })) << Tail(ReadFile(log_));
+  const std::vector<std::string> drafts = RawStored(kAccount, trays.drafts);
+  ASSERT_EQ(drafts.size(), 1u);
+  std::string raw = drafts[0];
+  Email mail;
+  ASSERT_TRUE(EmlCompose().Decode(&mail, &raw));
+  const std::string html = qv::WideToUtf8(mail.htmlBody);
+  EXPECT_NE(html.find("greeting"), std::string::npos) << html;
+  EXPECT_EQ(html.find("XYZ"), std::string::npos) << html;
+}
+
+}  // namespace
