@@ -115,3 +115,63 @@ TEST_F(TemplateRun, SavedUnderATypedNameAndChosenAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A small JPEG for the picture browser.
+std::string SmallPicture() {
+  std::vector<DWORD> pixels(64 * 48, 0x2040C0);
+  BitmapData data{64, 48, 64 * 4, PixelFormat32bppRGB, pixels.data(), 0};
+  std::vector<BYTE> jpeg;
+  qv::EncodeJpeg(data, 90, &jpeg);
+  return std::string(jpeg.begin(), jpeg.end());
+}
+
+TEST_F(TemplateRun, PictureInsertedThroughThePalette) {
+  if (IsSkipped()) return;
+  RunTrays trays;
+  ASSERT_TRUE(MakeRunAccount(kAccount, nullptr, nullptr, "", &trays));
+  const std::string pictures = root_ + "/My Documents/マイ ピクチャ";
+  std::filesystem::create_directories(pictures);
+  std::ofstream(pictures + "/blue.jpg", std::ios::binary) << SmallPicture();
+  log_ = root_ + "/program.log";
+  pid_ = StartProgram(root_, log_, {"mailto:shop@example.jp?subject=pic", "-d"});
+  ASSERT_GT(pid_, 0);
+  HWND sheet = AwaitWindow(kTitle, nullptr, L"Dialog");
+  ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));
+  Shot now = Keep("picture-run-1.png");
+  XInput input;
+  ASSERT_TRUE(input.Ready());
+  Tap(pid_, 120, 420);  // into the body
+  input.Type("look");
+  now = Keep("picture-run-2.png", &now);
+  Tap(pid_, 360, 773);
+  now = Keep("picture-run-3.png", &now);
+  Tap(pid_, 325, 563);  // "文字装飾..."
+  now = Keep("picture-run-4.png", &now);
+  Tap(pid_, 280, 565);  // the palette's picture button
+  now = Keep("picture-run-5.png", &now);
+  Tap(pid_, 67, 305);  // the picture
+  now = Keep("picture-run-6.png", &now);
+  Tap(pid_, 425, 27);  // OK
+  now = Keep("picture-run-7.png", &now);
+  // In the body: blue where the picture stands.
+  int blue = 0;
+  for (int y = 270; y < 400; ++y) {
+    for (int x = 0; x < 240; ++x) blue += (now.At(x, y) & 0xFF) > 0xA0 && ((now.At(x, y) >> 16) & 0xFF) < 0x60;
+  }
+  EXPECT_GT(blue, 1000);
+  Tap(pid_, 360, 773);
+  now = Keep("picture-run-8.png", &now);
+  Tap(pid_, 325, 67);  // "下書き保存"
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(sheet); })) << Tail(ReadFile(log_));
+  const std::vector<std::string> drafts = RawStored(kAccount, trays.drafts);
+  ASSERT_EQ(drafts.size(), 1u);
+  std::string raw = drafts[0];
+  Email mail;
+  ASSERT_TRUE(EmlCompose().Decode(&mail, &raw));
+  ASSERT_EQ(mail.inlineParts.size(), 1u) << raw.substr(0, 3000);
+  EXPECT_NE(qv::WideToUtf8(mail.htmlBody).find("cid:"), std::string::npos);
+}
+
+}  // namespace
