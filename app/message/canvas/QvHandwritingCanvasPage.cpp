@@ -337,7 +337,7 @@ LRESULT QvHandwritingCanvasPage::WindowProc(UINT message, WPARAM wParam, LPARAM 
       }
       break;
     case kBackMessage:
-      if (NothingEntered()) PostToSheet(WM_COMMAND, IDCANCEL);
+      if (NothingEntered()) PostToSheet(WM_COMMAND, MAKEWPARAM(IDCANCEL, kEmptyPageBack));
       return 0;
     default:
       break;

@@ -666,13 +666,22 @@ BOOL QvMessageSheet::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kForwardMessageCommand: OnForward(); return TRUE;
     default: break;
   }
-  if (id == IDOK && HIWORD(wParam) == kOkButtonNotification && lParam == 0) {
+  // The title bar's OK: the caption button itself clicks it, the shell's
+  // press says so with its own code. Either is the close question.
+  if (id == IDOK && (HIWORD(wParam) == kOkButtonNotification || HIWORD(wParam) == BN_CLICKED) && lParam == 0) {
     OnCloseQuestion();
     return TRUE;
   }
-  // A page's Back asks the sheet to close: while composing that is the
-  // close question, so no message is dropped unasked.
   if (id == IDCANCEL && IsComposing()) {
+    // Back on a new page where nothing was entered: there is nothing to
+    // keep, so the sheet goes without a question and stores nothing.
+    if (HIWORD(wParam) == kEmptyPageBack && m_record.isNew) {
+      ClearCommitOnLeave();
+      DiscardPictures();
+      EndDialog(IDCANCEL);
+      return TRUE;
+    }
+    // Any other close asks, so no message is dropped unasked.
     OnCloseQuestion();
     return TRUE;
   }

@@ -313,3 +313,53 @@ TEST_F(MessageRun, HostileMailIsShownWithNothingRunOrWrittenOutside) {
 }
 
 }  // namespace
+
+namespace {
+
+// A received mail answered from the reading page's own menu, to all and
+// quoting, its text typed as four lines with Enter: postfix gets the four
+// lines, the other recipients and the quote.
+TEST_F(MessageRun, ReplyToAllFromTheReadingPageTypedAsFourLines) {
+  if (IsSkipped()) return;
+  PostfixPeer& smtp = PostfixPeer::Shared();
+  ASSERT_TRUE(smtp.Ready()) << smtp.Error();
+  smtp.ClearMail();
+  const std::string cas = root_ + "/cas.pem";
+  std::ofstream(cas, std::ios::binary) << ReadFile(smtp.CaFile());
+  MakeBox({"From: friend@example.jp\r\nTo: me@example.com, team@example.jp\r\nCc: boss@example.jp\r\n"
+           "Subject: plan\r\nMessage-ID: <plan@example.jp>\r\n\r\nshall we meet\r\n"},
+          &smtp);
+  HWND list = OpenList({"SSL_CERT_FILE=" + cas});
+  ASSERT_NE(list, nullptr) << Tail(ReadFile(log_));
+  Shot now = Settled(pid_);
+  XInput input;
+  ASSERT_TRUE(input.Ready());
+  input.Key(XK_Return);  // the mail the list stands on
+  HWND viewer = AwaitSheet();
+  ASSERT_NE(viewer, nullptr) << Tail(ReadFile(log_));
+  now = Keep("reply-run-1-read.png", &now);
+  Tap(pid_, 360, 773);  // "メニュー"
+  now = Keep("reply-run-2-menu.png", &now);
+  Tap(pid_, 275, 79);  // "全員に返信": the answer opens over the reading page
+  now = Keep("reply-run-3-reply.png", &now);
+  Tap(pid_, 240, 600);  // into the body
+  int step = 0;
+  for (const char* line : {"one", "two", "three"}) {
+    input.Type(line);
+    input.Key(XK_Return);
+    now = Keep("reply-run-line-" + std::to_string(++step) + ".png", &now);
+  }
+  input.Type("four");
+  now = Keep("reply-run-4-typed.png", &now);
+  Tap(pid_, 120, 773);  // "送信"
+  const std::vector<std::string> sent = smtp.WaitForMail(1);
+  ASSERT_EQ(sent.size(), 1u) << Tail(ReadFile(log_)) << smtp.Log();
+  Keep("reply-run-5-sent.png");
+  const std::string& bytes = sent[0];
+  for (const char* part : {"\nTo: friend@example.jp\n", "\n team@example.jp,\n boss@example.jp\n",
+                           "\nIn-Reply-To: <plan@example.jp>\n", "\n\none\ntwo\nthree\nfour"}) {
+    EXPECT_NE(bytes.find(part), std::string::npos) << part << "\n" << bytes;
+  }
+}
+
+}  // namespace
