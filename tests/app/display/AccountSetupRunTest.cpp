@@ -23,7 +23,10 @@
 #include "platform/imaging/Imaging.h"
 #include "tests/app/support/ProgramRoot.h"
 #include "tests/platform/display/DisplayTest.h"
+#include "engine/public/store/QvAccountInfoInterface.h"
+#include "engine/public/store/QvSignatureInterface.h"
 #include "tests/support/DovecotPeer.h"
+#include "tests/app/display/RunAccount.h"
 
 #include "tests/app/display/ProgramRun.h"  // last: Xlib's macros
 
@@ -220,6 +223,50 @@ TEST_F(AccountSetupRun, AnAccountMadeThroughTheSheetsReceivesOverTls) {
                                               {L"(box)", 1}, {L"ﾌｫﾙﾀﾞ1", 0}, {L"ﾌｫﾙﾀﾞ2", 1}, {L"ﾌｫﾙﾀﾞ3", 0}}));
   // The password typed into the sheet never reaches the program's log.
   EXPECT_EQ(ReadFile(log_).find(pop.Password()), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Enter in a signature breaks its line: both lines are kept.
+TEST_F(AccountSetupRun, EnterBreaksALineOfTheSignature) {
+  if (IsSkipped()) return;
+  ASSERT_TRUE(input_.Ready());
+  ASSERT_EQ(Install(), 0);
+  qv::test::RunTrays trays;
+  ASSERT_TRUE(qv::test::MakeRunAccount(L"sig", nullptr, nullptr, "", &trays));
+  Start("");
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
+    return ReadFile(log_).find("QvMail: launcher shown") != std::string::npos;
+  })) << ReadFile(log_);
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return (window_ = WindowOfProcess(input_.display(), pid_)) != 0; }));
+  input_.Tap(Current(), 100, 357);  // 設定
+  Shot("signature-run-1.png");
+  input_.Tap(Current(), 140, 219);  // アカウント設定
+  Shot("signature-run-2.png");
+  input_.Tap(Current(), 353, 640);  // 編集
+  ASSERT_TRUE(Up(L"設定：sig")) << ReadFile(log_);
+  input_.Tap(Current(), 385, 258);  // 署名...
+  Shot("signature-run-3.png");
+  input_.Tap(Current(), 242, 230);  // the first signature
+  input_.Type("first");
+  input_.Key(XK_Return);
+  input_.Type("second");
+  Shot("signature-run-4.png");
+  // The second line stands below the first in the field: dark text in both
+  // rows of its left part.
+  const auto text = [&](int top, int bottom) {
+    const qv::test::Shot shot = GrabWindow(input_.display(), Current());
+    int n = 0;
+    for (int y = top; y < bottom && y < shot.height; ++y) {
+      for (int x = 25; x < 300 && x < shot.width; ++x) n += (shot.At(x, y) & 0xFF) < 0x60;
+    }
+    return n;
+  };
+  EXPECT_GT(text(118, 142), 40) << "first";
+  EXPECT_GT(text(144, 168), 40) << "second";
+  input_.Tap(Current(), 360, 773);  // キャンセル
 }
 
 }  // namespace

@@ -113,5 +113,36 @@ TEST_F(CloseRun, TheCaptionOkAsksAndAnEmptyPageGoesUnasked) {
   EXPECT_EQ(RawStored(kAccount, trays.drafts).size(), 1u) << "nothing more stored";
 }
 
+// The desktop's close button while a mail opened from the launcher is
+// being written: one close ends the program, the draft kept.
+TEST_F(CloseRun, TheCloseButtonOverAMailOpenedFromTheLauncher) {
+  if (IsSkipped()) return;
+  RunTrays trays;
+  ASSERT_TRUE(MakeRunAccount(kAccount, nullptr, nullptr, "", &trays));
+  const std::string log = root_ + "/program.log";
+  pid_ = StartProgram(root_, log);
+  ASSERT_GT(pid_, 0);
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
+    return ReadFile(log).find("QvMail: launcher shown") != std::string::npos;
+  })) << ReadFile(log);
+  Shot now = KeepSettled(pid_, OutputPath("close-run-launcher-1.png"));
+  Tap(pid_, 120, 773);  // "新規作成"
+  HWND sheet = AwaitWindow(kTitle, nullptr, L"Dialog");
+  ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log));
+  XInput input;
+  ASSERT_TRUE(input.Ready());
+  Tap(pid_, 240, 500);  // into the body
+  input.Type("from the launcher");
+  KeepSettled(pid_, OutputPath("close-run-launcher-2.png"), &now);
+  CloseFromDesktop(pid_);
+  EXPECT_EQ(WaitEnd(pid_, std::chrono::seconds(30)), 0) << Tail(ReadFile(log));
+  pid_ = -1;
+  std::vector<std::string> stored = RawStored(kAccount, trays.drafts);
+  ASSERT_EQ(stored.size(), 1u) << Tail(ReadFile(log));
+  Email mail;
+  ASSERT_TRUE(EmlCompose().Decode(&mail, &stored[0]));
+  EXPECT_EQ(qv::WideToUtf8(mail.body), "from the launcher");
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -363,3 +363,52 @@ TEST_F(MessageRun, ReplyToAllFromTheReadingPageTypedAsFourLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The desktop's close button over the reading page, and over an answer
+// written from it: one close ends the program; the answer is kept.
+class CloseOverReadingRun : public MessageRun {
+ public:
+  void Run(bool answering) {
+    MakeBox({"From: friend@example.jp\r\nTo: me@example.com\r\nSubject: hello\r\n\r\nhi there\r\n"}, nullptr);
+    HWND list = OpenList();
+    ASSERT_NE(list, nullptr) << Tail(ReadFile(log_));
+    Shot now = Settled(pid_);
+    XInput input;
+    ASSERT_TRUE(input.Ready());
+    input.Key(XK_Return);
+    ASSERT_NE(AwaitSheet(), nullptr) << Tail(ReadFile(log_));
+    const std::string name = std::string("close-run-reading-") + (answering ? "answer-" : "");
+    now = Keep(name + "1.png", &now);
+    if (answering) {
+      Tap(pid_, 120, 773);  // "返信"
+      now = Keep(name + "2.png", &now);
+      Tap(pid_, 240, 600);
+      input.Type("on my way");
+      now = Keep(name + "3.png", &now);
+    }
+    CloseFromDesktop(pid_);
+    const int end = WaitEnd(pid_, std::chrono::seconds(30));
+    if (end != 0) Keep(name + "hung.png");
+    EXPECT_EQ(end, 0) << Tail(ReadFile(log_));
+    if (end == 0) pid_ = -1;
+    if (answering) {
+      std::vector<std::string> stored = RawIn(drafts_);
+      ASSERT_EQ(stored.size(), 1u) << Tail(ReadFile(log_));
+      EXPECT_NE(stored[0].find("on my way"), std::string::npos);
+    }
+  }
+};
+
+TEST_F(CloseOverReadingRun, TheReadingPage) {
+  if (IsSkipped()) return;
+  Run(false);
+}
+
+TEST_F(CloseOverReadingRun, AnAnswerWrittenFromIt) {
+  if (IsSkipped()) return;
+  Run(true);
+}
+
+}  // namespace
