@@ -251,6 +251,10 @@ BOOL QvMessageSheet::EditStoredMessage(CWnd* parent, DWORD folderId, DWORD messa
   r.isNew = asNew ? 1 : 0;
   if (asNew) {
     r.inDrafts = 0;
+    // A new mail goes out from the current account, whoever wrote the one it
+    // was made from: its From, and so its envelope sender and Message-Id.
+    r.from = GetSenderAddress();
+    r.senderName = GetSenderName();
   } else {
     r.inDrafts = inDrafts ? 1 : 0;
     r.folder = folderId;
@@ -505,6 +509,10 @@ void QvMessageSheet::OnSendAgain() {
   if (!LoadStoredMessage(m_record.messageId, &copy, true)) return;
   copy.from = GetSenderAddress();
   copy.senderName = GetSenderName();
+  // A copy, not an answer: it takes no place in the thread of the one it copies.
+  copy.mailMessageId.Empty();
+  copy.inReplyTo.Empty();
+  copy.references.Empty();
   copy.isNew = 1;
   copy.isStored = 0;
   copy.inDrafts = 0;
