@@ -15,6 +15,8 @@
 #include "app/mailops/QvMailListItem.h"
 #include "app/mailops/RunWithProgress.h"
 #include "app/mailops/TempFiles.h"
+#include "app/message/canvas/QvHandwritingCanvasPage.h"
+#include "app/message/pages/QvBaseMessagePage.h"
 #include "app/message/sheet/MessageSheetToolPages.h"
 #include "app/message/pages/QvMessagePage.h"
 #include "app/message/sheet/MessageSheetIds.h"
@@ -346,10 +348,18 @@ void QvMessageSheet::SendAfterEdit(CWnd* parent, const std::vector<unsigned long
 
 bool QvMessageSheet::StoreAllPages() {
   QvToolPage* active = dynamic_cast<QvToolPage*>(GetActivePage());
+  // The page the person is on has the last word: the fields it shares with
+  // the others (To, subject) may have been changed there last.
   for (QvToolPage* page : {m_handwritingPage.get(), m_htmlPage.get(), m_textPage.get()}) {
-    if (page && !page->StorePage(page == active ? 1 : 0)) return false;
+    if (page && page != active && !page->StorePage(0)) return false;
   }
-  return true;
+  return !active || active->StorePage(1);
+}
+
+bool QvMessageSheet::CommitDrawing(bool check) {
+  // The drawing (and a picture loaded or turned on the canvas) becomes the
+  // record's picture file, which the store then carries.
+  return !m_handwritingPage || m_handwritingPage->PrepareSend(check ? 1 : 0);
 }
 
 bool QvMessageSheet::StoreAsDraft() {
@@ -405,6 +415,7 @@ void QvMessageSheet::ClearCommitOnLeave() {
 
 void QvMessageSheet::OnSave() {
   if (!StoreAllPages()) return;
+  if (!CommitDrawing(false)) return;
   if (!StoreAsDraft()) return;
   QvComSaveMsgDlg notice(L"保存", L"保存しました", 25, this);
   notice.DoModal();
@@ -414,6 +425,9 @@ void QvMessageSheet::OnSave() {
 
 void QvMessageSheet::OnSend() {
   auto* active = dynamic_cast<QvToolPage*>(GetActivePage());
+  // What every page holds reaches the record first: the handwriting page's
+  // To and subject are its own fields.
+  if (!StoreAllPages()) return;
   if (active && !active->CheckBeforeSend(1)) return;
   if (m_record.toList.GetSize() == 0 && m_record.ccList.GetSize() == 0 && m_record.bccList.GetSize() == 0) {
     ShowWarningBoxRes(m_hWnd, kWarnNoRecipient);
@@ -452,6 +466,7 @@ void QvMessageSheet::OnCloseQuestion() {
   if (answer == IDYES) {
     if (m_handwritingPage && !ShowConfirmBoxRes(m_hWnd, kAskStoreHandwriting, false)) return;
     if (!StoreAllPages()) return;
+    if (!CommitDrawing(false)) return;
     if (!StoreAsDraft()) return;
     DiscardPictures();
   }
@@ -468,6 +483,8 @@ void QvMessageSheet::OnCloseRequest() {
     // cannot give its content keeps the sheet, and a store that fails
     // leaves a copy of its own in the Drafts before the sheet goes.
     bool kept = StoreAllPages();
+    // A drawing that cannot be written still leaves the rest to keep.
+    if (kept) CommitDrawing(false);
     if (kept) kept = StoreAsDraft() || StoreRecoveryCopy();
     if (!kept) {
       // The close is off: the page takes its checks back.
@@ -597,6 +614,12 @@ void QvMessageSheet::OnStepMessage(bool previous) {
 void QvMessageSheet::OnAddHandwriting() {
   if (m_pageKind != kComposePlain) return;
   if (!ShowConfirmBoxRes(m_hWnd, kAskAddHandwriting, false)) return;
+  // What the text page holds goes into the record before the page is made
+  // anew; the handwriting page puts its notice only into an empty body, and
+  // going back to plain gives this body back.
+  if (m_textPage && !m_textPage->StorePage(1)) return;
+  m_bodyBeforeHandwriting = m_record.body;
+  m_record.isBlank = m_record.body.IsEmpty() ? 1 : 0;
   if (!m_handwritingPage) m_handwritingPage = MakeToolPage(ToolKind::kHandwritingEdit);
   RemoveFromSheet(m_textPage.get());
   std::unique_ptr<QvToolPage> oldText = std::move(m_textPage);
@@ -620,6 +643,15 @@ void QvMessageSheet::OnBackToPlain() {
     RemoveFromSheet(m_handwritingPage.get());
     m_handwritingPage.reset();
     m_record.isPictureMail = 0;
+    // The notice for readers without pictures goes with the picture: the
+    // body typed before it comes back.
+    if (m_textPage) m_textPage->StorePage(1);
+    if (std::wstring_view(m_record.body.GetString()).starts_with(QvHandwritingCanvasPage::kNotice)) {
+      m_record.body = m_bodyBeforeHandwriting;
+      if (auto* page = dynamic_cast<QvBaseMessagePage*>(m_textPage ? m_textPage->GetMessagePage() : nullptr)) {
+        page->SetBodyText(0);
+      }
+    }
   } else if (m_pageKind == kComposeDecorated) {
     if (!ShowConfirmBoxRes(m_hWnd, kAskDropDecoration, false)) return;
     if (!m_textPage) m_textPage = MakeToolPage(ToolKind::kPlainEdit);

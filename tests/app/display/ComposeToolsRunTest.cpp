@@ -310,3 +310,116 @@ TEST_F(ComposeToolsRun, DecoratedMailWithTwoColoursAndAPictograph) {
 }
 
 }  // namespace
+
+namespace {
+
+// A handwritten mail whose To and subject are typed on its own page, saved
+// as a draft, opened again with its drawing, and sent: postfix gets that To,
+// that subject and the drawing.
+TEST_F(ComposeToolsRun, HandwrittenDraftKeepsItsFieldsAndDrawingAndIsSent) {
+  if (IsSkipped()) return;
+  PostfixPeer& smtp = PostfixPeer::Shared();
+  ASSERT_TRUE(smtp.Ready()) << smtp.Error();
+  DovecotPeer& pop = DovecotPeer::Shared();
+  ASSERT_TRUE(pop.Ready()) << pop.Error();
+  smtp.ClearMail();
+  MakeAccount(smtp, pop, pop.NewMailbox());
+  RunTrays trays;
+  log_ = root_ + "/program.log";
+  pid_ = StartProgram(root_, log_, {"mailto:old@example.jp", "-i"}, {"SSL_CERT_FILE=" + cas_});
+  ASSERT_GT(pid_, 0);
+  HWND sheet = AwaitWindow(kTitle, nullptr, L"Dialog");
+  ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));
+  Shot now = Keep("hand-draft-1.png");
+  XInput input;
+  ASSERT_TRUE(input.Ready());
+  const Window w = WindowOfProcess(input.display(), pid_);
+  // Another To and a subject, typed on the handwriting page.
+  input.Tap(w, 440, 74);
+  for (int i = 0; i < 14; ++i) input.Key(XK_BackSpace);
+  input.Type("new@example.jp");
+  input.Tap(w, 275, 113);
+  input.Type("drawn");
+  const std::vector<std::pair<int, int>> stroke = {{60, 300}, {150, 300}, {240, 300}, {330, 300}, {420, 300}};
+  input.Drag(w, stroke);
+  now = Keep("hand-draft-2-typed.png", &now);
+  // Closed by the title bar's OK: kept as a draft, the drawing with it.
+  input.Tap(w, 425, 27);
+  HWND question = AwaitWindow(L"確認");
+  now = Keep("hand-draft-3-question.png", &now);
+  ASSERT_NE(question, nullptr) << Tail(ReadFile(log_));
+  Tap(pid_, 98, 465);  // "はい"
+  now = Keep("hand-draft-4-drawing-too.png", &now);
+  Tap(pid_, 173, 472);  // "はい": the drawing too
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(sheet); })) << Tail(ReadFile(log_));
+  now = Keep("hand-draft-5-launcher.png", &now);
+  // Opened again from the Drafts.
+  Tap(pid_, 100, 165);  // "下書き"
+  now = Keep("hand-draft-6-drafts.png", &now);
+  input.Key(XK_Return);
+  sheet = AwaitWindow(kTitle, nullptr, L"Dialog");
+  ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));
+  now = Keep("hand-draft-7-reopened.png", &now);
+  // The picture it carries comes with the offer to turn it: left as it is.
+  HWND turn = AwaitWindow(L"画像の回転");
+  ASSERT_NE(turn, nullptr) << Tail(ReadFile(log_));
+  Tap(pid_, 244, 492);  // "決定"
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(turn); }));
+  now = Keep("hand-draft-8-drawing.png", &now);
+  for (const auto& [x, y] : stroke) EXPECT_EQ(Kind(now.At(x, y)), kStroke) << x << "," << y;
+  Tap(pid_, 120, 773);  // "送信"
+  const std::vector<std::string> sent = smtp.WaitForMail(1);
+  ASSERT_EQ(sent.size(), 1u) << Tail(ReadFile(log_)) << smtp.Log();
+  Keep("hand-draft-9-sent.png");
+  const std::string head = sent[0].substr(0, sent[0].find("\n\n"));
+  EXPECT_NE(head.find("\nTo: new@example.jp\n"), std::string::npos) << head;
+  EXPECT_NE(head.find("\nSubject: drawn\n"), std::string::npos) << head;
+  EXPECT_EQ(head.find("old@example.jp"), std::string::npos) << head;
+  qv::Bitmap jpeg;
+  ASSERT_TRUE(JpegOf(sent[0], &jpeg)) << sent[0].substr(0, 3000);
+  int ink = 0;
+  for (int x = 0; x < static_cast<int>(jpeg.Width()); ++x) {
+    for (int y = 0; y < static_cast<int>(jpeg.Height()); ++y) ink += Kind(jpeg.Pixel(x, y)) == kStroke;
+  }
+  EXPECT_GT(ink, 500) << "the stroke drawn before the draft";
+}
+
+}  // namespace
+
+namespace {
+
+// Sent at once from the handwriting page: the To and subject typed there go.
+TEST_F(ComposeToolsRun, HandwrittenMailSentWithTheFieldsOfItsPage) {
+  if (IsSkipped()) return;
+  PostfixPeer& smtp = PostfixPeer::Shared();
+  ASSERT_TRUE(smtp.Ready()) << smtp.Error();
+  DovecotPeer& pop = DovecotPeer::Shared();
+  ASSERT_TRUE(pop.Ready()) << pop.Error();
+  smtp.ClearMail();
+  MakeAccount(smtp, pop, pop.NewMailbox());
+  log_ = root_ + "/program.log";
+  pid_ = StartProgram(root_, log_, {"mailto:old@example.jp", "-i"}, {"SSL_CERT_FILE=" + cas_});
+  ASSERT_GT(pid_, 0);
+  ASSERT_NE(AwaitWindow(kTitle, nullptr, L"Dialog"), nullptr) << Tail(ReadFile(log_));
+  Shot now = Keep("hand-send-1.png");
+  XInput input;
+  ASSERT_TRUE(input.Ready());
+  const Window w = WindowOfProcess(input.display(), pid_);
+  input.Tap(w, 440, 74);
+  for (int i = 0; i < 14; ++i) input.Key(XK_BackSpace);
+  input.Type("new@example.jp");
+  input.Tap(w, 275, 113);
+  input.Type("fresh");
+  input.Drag(w, {{100, 400}, {200, 420}, {300, 440}});
+  now = Keep("hand-send-2-typed.png", &now);
+  Tap(pid_, 120, 773);  // "送信"
+  const std::vector<std::string> sent = smtp.WaitForMail(1);
+  ASSERT_EQ(sent.size(), 1u) << Tail(ReadFile(log_)) << smtp.Log();
+  Keep("hand-send-3-sent.png");
+  const std::string head = sent[0].substr(0, sent[0].find("\n\n"));
+  EXPECT_NE(head.find("\nTo: new@example.jp\n"), std::string::npos) << head;
+  EXPECT_NE(head.find("\nSubject: fresh\n"), std::string::npos) << head;
+  EXPECT_EQ(head.find("old@example.jp"), std::string::npos) << head;
+}
+
+}  // namespace
