@@ -643,10 +643,12 @@ void QvMessageSheet::OnBackToPlain() {
     RemoveFromSheet(m_handwritingPage.get());
     m_handwritingPage.reset();
     m_record.isPictureMail = 0;
-    // The notice for readers without pictures goes with the picture: the
-    // body typed before it comes back.
+    // The notice for readers without pictures goes with the picture: while
+    // the body is still only what the handwriting page put there, the body
+    // as it stood before comes back. Anything typed since stays.
     if (m_textPage) m_textPage->StorePage(1);
-    if (std::wstring_view(m_record.body.GetString()).starts_with(QvHandwritingCanvasPage::kNotice)) {
+    const CString notice = QvHandwritingCanvasPage::kNotice;
+    if (m_record.body == notice || m_record.body == notice + L"\r\n") {
       m_record.body = m_bodyBeforeHandwriting;
       if (auto* page = dynamic_cast<QvBaseMessagePage*>(m_textPage ? m_textPage->GetMessagePage() : nullptr)) {
         page->SetBodyText(0);

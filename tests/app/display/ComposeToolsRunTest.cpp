@@ -423,3 +423,72 @@ TEST_F(ComposeToolsRun, HandwrittenMailSentWithTheFieldsOfItsPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drawing cleared and brought back by undo; closing asks. Then the mail
+// made a text mail again from the end of its menu: the notice for receivers
+// without pictures goes with the picture, the body stands as it was.
+TEST_F(ComposeToolsRun, UndoneClearIsKeptAndTheTextMailHasItsBodyBack) {
+  if (IsSkipped()) return;
+  RunTrays trays;
+  ASSERT_TRUE(MakeRunAccount(kAccount, nullptr, nullptr, "", &trays));
+  log_ = root_ + "/program.log";
+  pid_ = StartProgram(root_, log_, {"mailto:", "-i"});
+  ASSERT_GT(pid_, 0);
+  HWND sheet = AwaitWindow(kTitle, nullptr, L"Dialog");
+  ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));
+  Shot now = Keep("hand-undo-1.png");
+  XInput input;
+  ASSERT_TRUE(input.Ready());
+  const Window w = WindowOfProcess(input.display(), pid_);
+  const std::vector<std::pair<int, int>> stroke = {{60, 300}, {240, 300}, {420, 300}};
+  input.Drag(w, stroke);
+  now = Keep("hand-undo-2-drawn.png", &now);
+  Tap(pid_, 360, 773);
+  now = Keep("hand-undo-3-menu.png", &now);
+  Tap(pid_, 290, 522);  // "すべて消去"
+  HWND clear = AwaitWindow(L"確認");
+  now = Keep("hand-undo-4-clear.png", &now);
+  ASSERT_NE(clear, nullptr);
+  Tap(pid_, 173, 465);  // "はい"
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(clear); }));
+  now = Keep("hand-undo-5-cleared.png", &now);
+  EXPECT_EQ(Kind(now.At(240, 300)), kPaper);
+  Tap(pid_, 360, 773);
+  now = Keep("hand-undo-6-menu.png", &now);
+  Tap(pid_, 275, 418);  // "元に戻す"
+  now = Keep("hand-undo-7-undone.png", &now);
+  for (const auto& [x, y] : stroke) EXPECT_EQ(Kind(now.At(x, y)), kStroke) << x << "," << y;
+  // The title bar's OK asks before the drawing goes.
+  input.Tap(w, 425, 27);
+  HWND question = AwaitWindow(L"確認");
+  now = Keep("hand-undo-8-asked.png", &now);
+  ASSERT_NE(question, nullptr) << "the drawing was dropped unasked\n" << Tail(ReadFile(log_));
+  Tap(pid_, 380, 465);  // "キャンセル": the sheet stays
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(question); }));
+  now = Keep("hand-undo-9-stays.png", &now);
+
+  // A text mail again, from the end of the menu: the notice goes.
+  Tap(pid_, 360, 773);
+  input.Key(XK_Up);
+  input.Key(XK_Return);  // "テキストメールにする"
+  HWND drop = AwaitWindow(L"確認");
+  now = Keep("hand-undo-10-drop.png", &now);
+  ASSERT_NE(drop, nullptr);
+  Tap(pid_, 173, 465);  // "はい"
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(drop); }));
+  now = Keep("hand-undo-11-text.png", &now);
+  Tap(pid_, 360, 773);
+  now = Keep("hand-undo-12-menu.png", &now);
+  Tap(pid_, 325, 171);  // "下書き保存"
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(sheet); })) << Tail(ReadFile(log_));
+  std::vector<std::string> drafts = RawStored(kAccount, trays.drafts);
+  ASSERT_EQ(drafts.size(), 1u);
+  Email mail;
+  ASSERT_TRUE(EmlCompose().Decode(&mail, &drafts[0]));
+  EXPECT_EQ(mail.body.find(L"手書きメール"), std::wstring::npos) << qv::WideToUtf8(mail.body);
+  EXPECT_EQ(mail.isPictureMail, 0);
+}
+
+}  // namespace
