@@ -129,6 +129,27 @@ class ComposeToolsRun : public DisplayTest {
   Shot Keep(const std::string& name, const Shot* before = nullptr) {
     return KeepSettled(pid_, OutputPath(name), before);
   }
+  // A handwritten mail to old@example.jp asked for, sending through postfix;
+  // its page's To then typed over with `to` and its subject with `subject`.
+  HWND StartHandwrittenToRetype(PostfixPeer& smtp, XInput& input, const std::string& to, const std::string& subject,
+                                const std::string& shot) {
+    DovecotPeer& pop = DovecotPeer::Shared();
+    EXPECT_TRUE(pop.Ready()) << pop.Error();
+    smtp.ClearMail();
+    MakeAccount(smtp, pop, pop.NewMailbox());
+    log_ = root_ + "/program.log";
+    pid_ = StartProgram(root_, log_, {"mailto:old@example.jp", "-i"}, {"SSL_CERT_FILE=" + cas_});
+    HWND sheet = AwaitWindow(kTitle, nullptr, L"Dialog");
+    if (!sheet) return nullptr;
+    Keep(shot);
+    const Window w = WindowOfProcess(input.display(), pid_);
+    input.Tap(w, 440, 74);
+    for (int i = 0; i < 14; ++i) input.Key(XK_BackSpace);
+    input.Type(to);
+    input.Tap(w, 275, 113);
+    input.Type(subject);
+    return sheet;
+  }
   pid_t pid_ = -1;
   std::string log_, cas_;
   DWORD box_ = 0, drafts_ = 0;
@@ -320,26 +341,12 @@ TEST_F(ComposeToolsRun, HandwrittenDraftKeepsItsFieldsAndDrawingAndIsSent) {
   if (IsSkipped()) return;
   PostfixPeer& smtp = PostfixPeer::Shared();
   ASSERT_TRUE(smtp.Ready()) << smtp.Error();
-  DovecotPeer& pop = DovecotPeer::Shared();
-  ASSERT_TRUE(pop.Ready()) << pop.Error();
-  smtp.ClearMail();
-  MakeAccount(smtp, pop, pop.NewMailbox());
-  RunTrays trays;
-  log_ = root_ + "/program.log";
-  pid_ = StartProgram(root_, log_, {"mailto:old@example.jp", "-i"}, {"SSL_CERT_FILE=" + cas_});
-  ASSERT_GT(pid_, 0);
-  HWND sheet = AwaitWindow(kTitle, nullptr, L"Dialog");
-  ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));
-  Shot now = Keep("hand-draft-1.png");
   XInput input;
   ASSERT_TRUE(input.Ready());
+  HWND sheet = StartHandwrittenToRetype(smtp, input, "new@example.jp", "drawn", "hand-draft-1.png");
+  ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));
   const Window w = WindowOfProcess(input.display(), pid_);
-  // Another To and a subject, typed on the handwriting page.
-  input.Tap(w, 440, 74);
-  for (int i = 0; i < 14; ++i) input.Key(XK_BackSpace);
-  input.Type("new@example.jp");
-  input.Tap(w, 275, 113);
-  input.Type("drawn");
+  Shot now = qv::test::Grab(pid_);
   const std::vector<std::pair<int, int>> stroke = {{60, 300}, {150, 300}, {240, 300}, {330, 300}, {420, 300}};
   input.Drag(w, stroke);
   now = Keep("hand-draft-2-typed.png", &now);
@@ -393,23 +400,12 @@ TEST_F(ComposeToolsRun, HandwrittenMailSentWithTheFieldsOfItsPage) {
   if (IsSkipped()) return;
   PostfixPeer& smtp = PostfixPeer::Shared();
   ASSERT_TRUE(smtp.Ready()) << smtp.Error();
-  DovecotPeer& pop = DovecotPeer::Shared();
-  ASSERT_TRUE(pop.Ready()) << pop.Error();
-  smtp.ClearMail();
-  MakeAccount(smtp, pop, pop.NewMailbox());
-  log_ = root_ + "/program.log";
-  pid_ = StartProgram(root_, log_, {"mailto:old@example.jp", "-i"}, {"SSL_CERT_FILE=" + cas_});
-  ASSERT_GT(pid_, 0);
-  ASSERT_NE(AwaitWindow(kTitle, nullptr, L"Dialog"), nullptr) << Tail(ReadFile(log_));
-  Shot now = Keep("hand-send-1.png");
   XInput input;
   ASSERT_TRUE(input.Ready());
+  ASSERT_NE(StartHandwrittenToRetype(smtp, input, "new@example.jp", "fresh", "hand-send-1.png"), nullptr)
+      << Tail(ReadFile(log_));
   const Window w = WindowOfProcess(input.display(), pid_);
-  input.Tap(w, 440, 74);
-  for (int i = 0; i < 14; ++i) input.Key(XK_BackSpace);
-  input.Type("new@example.jp");
-  input.Tap(w, 275, 113);
-  input.Type("fresh");
+  Shot now = qv::test::Grab(pid_);
   input.Drag(w, {{100, 400}, {200, 420}, {300, 440}});
   now = Keep("hand-send-2-typed.png", &now);
   Tap(pid_, 120, 773);  // "送信"

@@ -143,6 +143,27 @@ class MessageRun : public DisplayTest {
     return AwaitWindow(L"受信ﾌｫﾙﾀﾞ");
   }
   HWND AwaitSheet(HWND other = nullptr) { return AwaitWindow(kTitle, other, L"Dialog"); }
+  // The mails in the box (sending through postfix when given), the list
+  // opened, and its first mail read with Enter, kept as `shot`. The reading
+  // sheet, or null.
+  HWND ReadFirst(const std::vector<std::string>& mails, PostfixPeer* smtp, const std::vector<bool>& sent,
+                 const std::string& shot, Shot* now) {
+    std::vector<std::string> env;
+    if (smtp) {
+      smtp->ClearMail();
+      const std::string cas = root_ + "/cas.pem";
+      std::ofstream(cas, std::ios::binary) << ReadFile(smtp->CaFile());
+      env.push_back("SSL_CERT_FILE=" + cas);
+    }
+    MakeBox(mails, smtp, nullptr, "", sent);
+    if (!OpenList(env)) return nullptr;
+    *now = Settled(pid_);
+    XInput input;
+    input.Key(XK_Return);
+    HWND viewer = AwaitSheet();
+    if (viewer) *now = Keep(shot, now);
+    return viewer;
+  }
   Shot Keep(const std::string& name, const Shot* before = nullptr) {
     return KeepSettled(pid_, OutputPath(name), before);
   }
@@ -325,21 +346,14 @@ TEST_F(MessageRun, ReplyToAllFromTheReadingPageTypedAsFourLines) {
   if (IsSkipped()) return;
   PostfixPeer& smtp = PostfixPeer::Shared();
   ASSERT_TRUE(smtp.Ready()) << smtp.Error();
-  smtp.ClearMail();
-  const std::string cas = root_ + "/cas.pem";
-  std::ofstream(cas, std::ios::binary) << ReadFile(smtp.CaFile());
-  MakeBox({"From: friend@example.jp\r\nTo: me@example.com, team@example.jp\r\nCc: boss@example.jp\r\n"
-           "Subject: plan\r\nMessage-ID: <plan@example.jp>\r\n\r\nshall we meet\r\n"},
-          &smtp);
-  HWND list = OpenList({"SSL_CERT_FILE=" + cas});
-  ASSERT_NE(list, nullptr) << Tail(ReadFile(log_));
-  Shot now = Settled(pid_);
   XInput input;
   ASSERT_TRUE(input.Ready());
-  input.Key(XK_Return);  // the mail the list stands on
-  HWND viewer = AwaitSheet();
-  ASSERT_NE(viewer, nullptr) << Tail(ReadFile(log_));
-  now = Keep("reply-run-1-read.png", &now);
+  Shot now;
+  ASSERT_NE(ReadFirst({"From: friend@example.jp\r\nTo: me@example.com, team@example.jp\r\nCc: boss@example.jp\r\n"
+                       "Subject: plan\r\nMessage-ID: <plan@example.jp>\r\n\r\nshall we meet\r\n"},
+                      &smtp, {}, "reply-run-1-read.png", &now),
+            nullptr)
+      << Tail(ReadFile(log_));
   Tap(pid_, 360, 773);  // "メニュー"
   now = Keep("reply-run-2-menu.png", &now);
   Tap(pid_, 275, 79);  // "全員に返信": the answer opens over the reading page
@@ -373,16 +387,14 @@ namespace {
 class CloseOverReadingRun : public MessageRun {
  public:
   void Run(bool answering) {
-    MakeBox({"From: friend@example.jp\r\nTo: me@example.com\r\nSubject: hello\r\n\r\nhi there\r\n"}, nullptr);
-    HWND list = OpenList();
-    ASSERT_NE(list, nullptr) << Tail(ReadFile(log_));
-    Shot now = Settled(pid_);
+    const std::string name = std::string("close-run-reading-") + (answering ? "answer-" : "");
     XInput input;
     ASSERT_TRUE(input.Ready());
-    input.Key(XK_Return);
-    ASSERT_NE(AwaitSheet(), nullptr) << Tail(ReadFile(log_));
-    const std::string name = std::string("close-run-reading-") + (answering ? "answer-" : "");
-    now = Keep(name + "1.png", &now);
+    Shot now;
+    ASSERT_NE(ReadFirst({"From: friend@example.jp\r\nTo: me@example.com\r\nSubject: hello\r\n\r\nhi there\r\n"},
+                        nullptr, {}, name + "1.png", &now),
+              nullptr)
+        << Tail(ReadFile(log_));
     if (answering) {
       Tap(pid_, 120, 773);  // "返信"
       now = Keep(name + "2.png", &now);
@@ -424,24 +436,17 @@ TEST_F(MessageRun, EditedAsNewAndSentAgainFromTheReadingPage) {
   if (IsSkipped()) return;
   PostfixPeer& smtp = PostfixPeer::Shared();
   ASSERT_TRUE(smtp.Ready()) << smtp.Error();
-  smtp.ClearMail();
-  const std::string cas = root_ + "/cas.pem";
-  std::ofstream(cas, std::ios::binary) << ReadFile(smtp.CaFile());
-  MakeBox({"From: Writer <writer@example.jp>\r\nTo: me@example.com\r\nSubject: notes\r\n"
-           "Message-ID: <notes@example.jp>\r\n\r\nthe notes\r\n",
-           "From: me@example.com\r\nTo: friend@example.jp\r\nSubject: Re: plan\r\n"
-           "Date: Fri, 04 Dec 2026 10:00:00 +0900\r\nMessage-Id: <20261204100000.z0001.me@example.com>\r\n"
-           "In-Reply-To: <plan@example.jp>\r\nReferences: <plan@example.jp>\r\n\r\nsee you\r\n"},
-          &smtp, nullptr, "", {false, true});
-  HWND list = OpenList({"SSL_CERT_FILE=" + cas});
-  ASSERT_NE(list, nullptr) << Tail(ReadFile(log_));
-  Shot now = Settled(pid_);
   XInput input;
   ASSERT_TRUE(input.Ready());
-  input.Key(XK_Return);  // the received mail
-  HWND viewer = AwaitSheet();
-  ASSERT_NE(viewer, nullptr) << Tail(ReadFile(log_));
-  now = Keep("resend-run-1-read.png", &now);
+  Shot now;
+  ASSERT_NE(ReadFirst({"From: Writer <writer@example.jp>\r\nTo: me@example.com\r\nSubject: notes\r\n"
+                       "Message-ID: <notes@example.jp>\r\n\r\nthe notes\r\n",
+                       "From: me@example.com\r\nTo: friend@example.jp\r\nSubject: Re: plan\r\n"
+                       "Date: Fri, 04 Dec 2026 10:00:00 +0900\r\nMessage-Id: <20261204100000.z0001.me@example.com>\r\n"
+                       "In-Reply-To: <plan@example.jp>\r\nReferences: <plan@example.jp>\r\n\r\nsee you\r\n"},
+                      &smtp, {false, true}, "resend-run-1-read.png", &now),
+            nullptr)
+      << Tail(ReadFile(log_));
   Tap(pid_, 360, 773);
   now = Keep("resend-run-2-menu.png", &now);
   Tap(pid_, 275, 405);  // "新規メールとして編集"

@@ -30,29 +30,39 @@ class TemplateRun : public DisplayTest {
   Shot Keep(const std::string& name, const Shot* before = nullptr) {
     return KeepSettled(pid_, OutputPath(name), before);
   }
+  // A decorated mail asked for with `subject`, `text` typed into its body,
+  // then the decoration palette opened from the menu; each state kept as
+  // "<shots>-N.png". The sheet, or null.
+  HWND StartDecoratedToPalette(const std::string& subject, const std::string& text, const std::string& shots,
+                               Shot* now) {
+    if (!MakeRunAccount(kAccount, nullptr, nullptr, "", &trays_)) return nullptr;
+    log_ = root_ + "/program.log";
+    pid_ = StartProgram(root_, log_, {"mailto:shop@example.jp?subject=" + subject, "-d"});
+    HWND sheet = AwaitWindow(kTitle, nullptr, L"Dialog");
+    if (!sheet) return nullptr;
+    *now = Keep(shots + "-1.png");
+    XInput input;
+    Tap(pid_, 120, 420);  // into the body
+    input.Type(text);
+    *now = Keep(shots + "-2.png", now);
+    Tap(pid_, 360, 773);
+    *now = Keep(shots + "-3.png", now);
+    Tap(pid_, 325, 563);  // "文字装飾..."
+    *now = Keep(shots + "-4.png", now);
+    return sheet;
+  }
   pid_t pid_ = -1;
   std::string log_;
+  RunTrays trays_;
 };
 
 TEST_F(TemplateRun, SavedUnderATypedNameAndChosenAgain) {
   if (IsSkipped()) return;
-  RunTrays trays;
-  ASSERT_TRUE(MakeRunAccount(kAccount, nullptr, nullptr, "", &trays));
-  log_ = root_ + "/program.log";
-  pid_ = StartProgram(root_, log_, {"mailto:shop@example.jp?subject=tpl", "-d"});
-  ASSERT_GT(pid_, 0);
-  HWND sheet = AwaitWindow(kTitle, nullptr, L"Dialog");
-  ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));
-  Shot now = Keep("template-run-1.png");
   XInput input;
   ASSERT_TRUE(input.Ready());
-  Tap(pid_, 120, 420);  // into the body
-  input.Type("greeting");
-  now = Keep("template-run-2.png", &now);
-  Tap(pid_, 360, 773);
-  now = Keep("template-run-3.png", &now);
-  Tap(pid_, 325, 563);  // "文字装飾..."
-  now = Keep("template-run-4.png", &now);
+  Shot now;
+  HWND sheet = StartDecoratedToPalette("tpl", "greeting", "template-run", &now);
+  ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));
   Tap(pid_, 358, 618);  // the palette's "その他"
   now = Keep("template-run-5.png", &now);
   Tap(pid_, 315, 690);  // "テンプレートとして保存..."
@@ -104,7 +114,7 @@ TEST_F(TemplateRun, SavedUnderATypedNameAndChosenAgain) {
   now = Keep("template-run-18.png", &now);
   Tap(pid_, 325, 67);  // "下書き保存"
   ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(sheet); })) << Tail(ReadFile(log_));
-  const std::vector<std::string> drafts = RawStored(kAccount, trays.drafts);
+  const std::vector<std::string> drafts = RawStored(kAccount, trays_.drafts);
   ASSERT_EQ(drafts.size(), 1u);
   std::string raw = drafts[0];
   Email mail;
@@ -129,26 +139,14 @@ std::string SmallPicture() {
 
 TEST_F(TemplateRun, PictureInsertedThroughThePalette) {
   if (IsSkipped()) return;
-  RunTrays trays;
-  ASSERT_TRUE(MakeRunAccount(kAccount, nullptr, nullptr, "", &trays));
   const std::string pictures = root_ + "/My Documents/マイ ピクチャ";
   std::filesystem::create_directories(pictures);
   std::ofstream(pictures + "/blue.jpg", std::ios::binary) << SmallPicture();
-  log_ = root_ + "/program.log";
-  pid_ = StartProgram(root_, log_, {"mailto:shop@example.jp?subject=pic", "-d"});
-  ASSERT_GT(pid_, 0);
-  HWND sheet = AwaitWindow(kTitle, nullptr, L"Dialog");
-  ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));
-  Shot now = Keep("picture-run-1.png");
   XInput input;
   ASSERT_TRUE(input.Ready());
-  Tap(pid_, 120, 420);  // into the body
-  input.Type("look");
-  now = Keep("picture-run-2.png", &now);
-  Tap(pid_, 360, 773);
-  now = Keep("picture-run-3.png", &now);
-  Tap(pid_, 325, 563);  // "文字装飾..."
-  now = Keep("picture-run-4.png", &now);
+  Shot now;
+  HWND sheet = StartDecoratedToPalette("pic", "look", "picture-run", &now);
+  ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));
   Tap(pid_, 280, 565);  // the palette's picture button
   now = Keep("picture-run-5.png", &now);
   Tap(pid_, 67, 305);  // the picture
@@ -165,7 +163,7 @@ TEST_F(TemplateRun, PictureInsertedThroughThePalette) {
   now = Keep("picture-run-8.png", &now);
   Tap(pid_, 325, 67);  // "下書き保存"
   ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(sheet); })) << Tail(ReadFile(log_));
-  const std::vector<std::string> drafts = RawStored(kAccount, trays.drafts);
+  const std::vector<std::string> drafts = RawStored(kAccount, trays_.drafts);
   ASSERT_EQ(drafts.size(), 1u);
   std::string raw = drafts[0];
   Email mail;
