@@ -339,9 +339,9 @@ TEST_F(MessageRun, HostileMailIsShownWithNothingRunOrWrittenOutside) {
 
 namespace {
 
-// A received mail answered from the reading page's own menu, to all and
-// quoting, its text typed as four lines with Enter: postfix gets the four
-// lines, the other recipients and the quote.
+// A received mail answered to all from the reading page's own menu, its
+// text typed as four lines with Enter: postfix gets the four lines and the
+// other recipients.
 TEST_F(MessageRun, ReplyToAllFromTheReadingPageTypedAsFourLines) {
   if (IsSkipped()) return;
   PostfixPeer& smtp = PostfixPeer::Shared();

@@ -51,6 +51,20 @@ class TemplateRun : public DisplayTest {
     *now = Keep(shots + "-4.png", now);
     return sheet;
   }
+  // The mail stored as a draft from the menu; the one draft, decoded.
+  Email StoredFromTheMenu(HWND sheet, const std::string& shot, Shot* now) {
+    Tap(pid_, 360, 773);
+    *now = Keep(shot, now);
+    Tap(pid_, 325, 67);  // "下書き保存"
+    Email mail;
+    EXPECT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(sheet); })) << Tail(ReadFile(log_));
+    std::vector<std::string> drafts = RawStored(kAccount, trays_.drafts);
+    EXPECT_EQ(drafts.size(), 1u);
+    if (drafts.size() == 1) {
+      EXPECT_TRUE(EmlCompose().Decode(&mail, &drafts[0]));
+    }
+    return mail;
+  }
   pid_t pid_ = -1;
   std::string log_;
   RunTrays trays_;
@@ -110,15 +124,7 @@ TEST_F(TemplateRun, SavedUnderATypedNameAndChosenAgain) {
   Tap(pid_, 120, 773);                          // "決定"
   now = Keep("template-run-17.png", &now);
   // Stored as a draft: the body is the template's again.
-  Tap(pid_, 360, 773);
-  now = Keep("template-run-18.png", &now);
-  Tap(pid_, 325, 67);  // "下書き保存"
-  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(sheet); })) << Tail(ReadFile(log_));
-  const std::vector<std::string> drafts = RawStored(kAccount, trays_.drafts);
-  ASSERT_EQ(drafts.size(), 1u);
-  std::string raw = drafts[0];
-  Email mail;
-  ASSERT_TRUE(EmlCompose().Decode(&mail, &raw));
+  const Email mail = StoredFromTheMenu(sheet, "template-run-18.png", &now);
   const std::string html = qv::WideToUtf8(mail.htmlBody);
   EXPECT_NE(html.find("greeting"), std::string::npos) << html;
   EXPECT_EQ(html.find("XYZ"), std::string::npos) << html;
@@ -159,16 +165,8 @@ TEST_F(TemplateRun, PictureInsertedThroughThePalette) {
     for (int x = 0; x < 240; ++x) blue += (now.At(x, y) & 0xFF) > 0xA0 && ((now.At(x, y) >> 16) & 0xFF) < 0x60;
   }
   EXPECT_GT(blue, 1000);
-  Tap(pid_, 360, 773);
-  now = Keep("picture-run-8.png", &now);
-  Tap(pid_, 325, 67);  // "下書き保存"
-  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(sheet); })) << Tail(ReadFile(log_));
-  const std::vector<std::string> drafts = RawStored(kAccount, trays_.drafts);
-  ASSERT_EQ(drafts.size(), 1u);
-  std::string raw = drafts[0];
-  Email mail;
-  ASSERT_TRUE(EmlCompose().Decode(&mail, &raw));
-  ASSERT_EQ(mail.inlineParts.size(), 1u) << raw.substr(0, 3000);
+  const Email mail = StoredFromTheMenu(sheet, "picture-run-8.png", &now);
+  ASSERT_EQ(mail.inlineParts.size(), 1u);
   EXPECT_NE(qv::WideToUtf8(mail.htmlBody).find("cid:"), std::string::npos);
 }
 
