@@ -6,12 +6,12 @@
 
 namespace {
 
-// Texts joined by zeros, the way a filter is handed over.
-const wchar_t kAllFiles[] = L"All files (*.*)\0*.*\0";
-const wchar_t kEmlFiles[] = L"EMLファイル (*.eml)\0*.eml\0";
+// Display texts and patterns, each ended by "|", the way a filter is handed over.
+const wchar_t kAllFiles[] = L"All files (*.*)|*.*|";
+const wchar_t kEmlFiles[] = L"EMLファイル (*.eml)|*.eml|";
 const wchar_t kImageFiles[] =
-    L"画像ファイル (*.bmp,*.jpg,*.gif,*png)\0*.bmp;*.jpg;*.jpeg;*.gif;*.png\0"
-    L" *.bmp\0*.bmp\0 *.jpg\0*.jpg;*.jpeg\0 *.gif\0*.gif\0 *.png\0*.png\0";
+    L"画像ファイル (*.bmp,*.jpg,*.gif,*png)|*.bmp;*.jpg;*.jpeg;*.gif;*.png|"
+    L" *.bmp|*.bmp| *.jpg|*.jpg;*.jpeg| *.gif|*.gif| *.png|*.png|";
 constexpr const wchar_t* kMyDocuments = L"\\My Documents";
 constexpr const wchar_t* kMyPictures = L"\\My Documents\\マイ ピクチャ";
 

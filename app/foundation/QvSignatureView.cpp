@@ -39,6 +39,12 @@ LRESULT QvSignatureView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         ::SendMessageW(::GetParent(m_hWnd), kBackMessage, 0, 0);
         return 0;
       }
+      // Enter breaks a line of the signature; it steps the selection only
+      // once the menu started one.
+      if (wParam == VK_RETURN && !Selector().IsActive()) return CEdit::WindowProc(message, wParam, lParam);
+      break;
+    case WM_CHAR:
+      if (wParam == L'\r' && !Selector().IsActive()) return CEdit::WindowProc(message, wParam, lParam);
       break;
     default:
       break;

@@ -60,6 +60,9 @@ constexpr WPARAM kStateMessageWindowOpen = 1;
 // To a page or dialog, from one of its fields.
 // Back: the page closes (Backspace in an empty field, or a held Back key).
 constexpr UINT kBackMessage = 0x48E;
+// The notification code of the IDCANCEL a compose page gives its sheet on
+// Back when nothing at all was entered on it.
+constexpr WORD kEmptyPageBack = 0x48E;
 // The field asks its page to move the focus on (while selecting text: the
 // second one).
 constexpr UINT kMoveFocusMessage = WM_USER + 128;

@@ -29,6 +29,18 @@ constexpr char kRelatedBoundary[] = "next_bound_r2123";
 constexpr char kMailer[] = "norvale QvMail/2.1 (TELLARO 03)";
 constexpr size_t kBase64Line = 76;
 
+// A line of a part that begins as one of our delimiters would end the part
+// there for every reader: such a part travels quoted-printable instead.
+bool HasDelimiterLine(const std::string& text) {
+  for (size_t at = 0; at < text.size(); at = text.find('\n', at)) {
+    if (text[at] == '\n') ++at;
+    if (text.compare(at, 2, "--") != 0) continue;
+    for (const char* boundary : {kMixedBoundary, kAlternativeBoundary, kRelatedBoundary})
+      if (text.compare(at + 2, std::strlen(boundary), boundary) == 0) return true;
+  }
+  return false;
+}
+
 // A header value: never a line break or NUL, so it cannot start a header of
 // its own.
 std::string HeaderText(const std::wstring& wide) { return content::WithoutLineBreaks(content::NarrowSjis(wide)); }
@@ -208,6 +220,13 @@ int EmlCompose::makeBodyField(Email* mail, std::string& out) {
     }
     out += "iso-2022-jp\"\n";
   }
+  bool multipart = html || !mail->attachments.empty() || !mail->inlineParts.empty();
+  if (multipart && HasDelimiterLine(text)) {
+    std::string coded;
+    content::EncodeQuotedPrintableText(coded, text, true);
+    out += "Content-Transfer-Encoding: quoted-printable\n\n" + coded;
+    return QVMDL_SUCCESS;
+  }
   if (html) out += "Content-Transfer-Encoding: 7bit\n";
   out += "\n" + text;
   return QVMDL_SUCCESS;
@@ -221,6 +240,7 @@ void EmlCompose::makeHtmlBodyField(std::string& out, Email* mail, const BoundStr
     out += "Content-Type: text/html; charset=\"iso-2022-jp\"\nContent-Transfer-Encoding: quoted-printable\n\n";
     std::string coded;
     content::EncodeQuotedPrintableJis(coded, html);
+    if (HasDelimiterLine(coded)) content::EncodeQuotedPrintableJis(coded, html, true);
     out += coded;
     addBoundary(out, bounds.alternative, false);
     return;

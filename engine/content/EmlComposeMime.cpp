@@ -189,7 +189,15 @@ int EmlCompose::parseMime(Email* mail, const std::string& text, size_t& pos, con
     bool noType = part.mediaType.empty();
 
     if (Is(part.mediaType, L"multipart")) {
-      if (depth < kMaxMimeDepth && !part.boundary.empty()) {
+      if (boundary.empty() && part.length > 0 &&
+          (part.boundary.empty() || FindBoundary(text, part.offset, content::NarrowSjis(part.boundary)) == std::string::npos)) {
+        // A multipart mail whose boundary never comes: what it carries is
+        // text, shown as the body rather than lost.
+        Enclosure body = part;
+        body.mediaType.clear();
+        body.mediaSubtype.clear();
+        code = parseMimeContentText(mail, text, body, counter, false, true);
+      } else if (depth < kMaxMimeDepth && !part.boundary.empty()) {
         size_t inner = part.offset;
         // A related group inside an alternative one is one of its choices.
         bool alternative = Is(part.mediaSubtype, L"alternative") || (inAlternative && Is(part.mediaSubtype, L"related"));

@@ -113,7 +113,7 @@ constexpr unsigned kQpLineLength = 72;
 constexpr char kHex[] = "0123456789ABCDEF";
 
 // How the quoted-printable encoder writes each byte.
-enum QpClass : uint8_t { kEscaped, kPlain, kBlank, kDot, kLineEnd };
+enum QpClass : uint8_t { kEscaped, kPlain, kBlank, kDot, kDash, kLineEnd };
 
 constexpr bool IsQWordPlain(int c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '!' || c == '*' ||
@@ -123,6 +123,7 @@ constexpr bool IsQWordPlain(int c) {
 constexpr QpClass BodyClass(int c) {
   if (c == ' ' || c == '\t') return kBlank;
   if (c == '.') return kDot;  // at the start of a line it could end an SMTP transfer
+  if (c == '-') return kDash;
   if (c == '\n') return kLineEnd;
   return c > 0x20 && c <= 0x7E && c != '=' ? kPlain : kEscaped;
 }
@@ -255,7 +256,8 @@ char* QpEncodeState::step(const QpEncodeRules& rules, const uint8_t* in, size_t 
       col = 0;
       continue;
     }
-    if (kind == kPlain || kind == kBlank || (kind == kDot && col != 0)) {
+    if (kind == kPlain || kind == kBlank || (kind == kDot && col != 0) ||
+        (kind == kDash && (col != 0 || !rules.lineStartDash))) {
       *out++ = static_cast<char>(c);
       col += 1;
     } else {

@@ -102,8 +102,12 @@ struct QpEncodeRules {
   // end the name (quotes, brackets, commas); there are no lines. Otherwise
   // LF-ended text with lines kept under 76 characters.
   bool word;
+  // A "-" that starts a line is escaped: no line of the text can then be
+  // read as a multipart delimiter.
+  bool lineStartDash = false;
 };
 inline constexpr QpEncodeRules kQpEncodeBody{.word = false};
+inline constexpr QpEncodeRules kQpEncodeBodyNoDelimiter{.word = false, .lineStartDash = true};
 inline constexpr QpEncodeRules kQpEncodeWord{.word = true};
 
 struct QpEncodeState {

@@ -65,12 +65,15 @@ std::string DecodeQuotedPrintableText(std::string_view text) {
   return out;
 }
 
-void EncodeQuotedPrintableJis(std::string& out, std::wstring_view text) {
-  const std::string jis = WStringToJis(text);
+void EncodeQuotedPrintableText(std::string& out, std::string_view bytes, bool noDelimiter) {
   out.clear();
   // Unfinished: the text's last line keeps no soft break after it.
   QpEncodeState state;
-  AppendStep(out, state, kQpEncodeBody, jis, false);
+  AppendStep(out, state, noDelimiter ? kQpEncodeBodyNoDelimiter : kQpEncodeBody, bytes, false);
+}
+
+void EncodeQuotedPrintableJis(std::string& out, std::wstring_view text, bool noDelimiter) {
+  EncodeQuotedPrintableText(out, WStringToJis(text), noDelimiter);
 }
 
 }  // namespace content

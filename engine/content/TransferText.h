@@ -19,7 +19,10 @@ int DecodeUuText(std::string_view text, std::string& out);
 int DecodeUuLine(std::string& out, std::string_view line);
 // Quoted-printable to bytes; bad escapes are kept as text.
 std::string DecodeQuotedPrintableText(std::string_view text);
+// Bytes quoted-printable, replacing `out`; with `noDelimiter` no line of the
+// result starts with "-", so none can end a multipart part early.
+void EncodeQuotedPrintableText(std::string& out, std::string_view bytes, bool noDelimiter);
 // Wide text in ISO-2022-JP, quoted-printable, replacing `out`.
-void EncodeQuotedPrintableJis(std::string& out, std::wstring_view text);
+void EncodeQuotedPrintableJis(std::string& out, std::wstring_view text, bool noDelimiter = false);
 
 }  // namespace content

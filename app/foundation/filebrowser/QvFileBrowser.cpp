@@ -282,13 +282,19 @@ void QvFileBrowser::SetUpMenuBar() {
 void QvFileBrowser::FillFilters() {
   HWND combo = Control(kFilterCombo);
   filters_.clear();
-  for (LPCWSTR at = request_->lpstrFilter; at && *at;) {
+  // One ordinary string: display text and patterns in turn, each ended by
+  // "|". It is read only up to its terminator; a display text without
+  // patterns after it ends the list.
+  const std::wstring_view text = request_->lpstrFilter ? std::wstring_view(request_->lpstrFilter) : std::wstring_view();
+  for (size_t at = 0; at < text.size();) {
+    const size_t displayEnd = text.find(L'|', at);
+    if (displayEnd == std::wstring_view::npos) break;
+    const size_t patternsEnd = std::min(text.find(L'|', displayEnd + 1), text.size());
     Filter f;
-    f.display = at;
-    at += f.display.size() + 1;
-    f.patterns = at;
-    at += f.patterns.size() + 1;
-    if (f.patterns.empty()) break;
+    f.display = text.substr(at, displayEnd - at);
+    f.patterns = text.substr(displayEnd + 1, patternsEnd - displayEnd - 1);
+    at = patternsEnd + 1;
+    if (f.display.empty() || f.patterns.empty()) break;
     SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.display.c_str()));
     filters_.push_back(std::move(f));
   }

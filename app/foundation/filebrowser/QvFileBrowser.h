@@ -25,7 +25,7 @@ struct OPENFILENAMEW {
   DWORD lStructSize;
   HWND hwndOwner;
   HINSTANCE hInstance;
-  LPCWSTR lpstrFilter;  // pairs of display text and patterns, ended by an empty text
+  LPCWSTR lpstrFilter;  // "display|patterns|...": pairs, each text ended by "|"
   LPWSTR lpstrCustomFilter;
   DWORD nMaxCustFilter;
   DWORD nFilterIndex;  // 1-based; written back on OK

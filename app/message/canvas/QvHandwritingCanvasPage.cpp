@@ -23,6 +23,8 @@ namespace {
 
 constexpr size_t kRotationMemory = 0x300000;  // 3 MB of free memory before a turned load
 constexpr int kMaxTo = 64;
+constexpr int kMaxSubject = 128;
+constexpr int kMaxToText = 29900;
 
 }  // namespace
 
@@ -66,8 +68,22 @@ BOOL QvHandwritingCanvasPage::OnInitDialog() {
     m_canvas.SetWidth(m_pen->width);
     m_canvas.SetColor(m_pen->color);
   }
+  ApplyLimits();
   Fill();
   return TRUE;
+}
+
+void QvHandwritingCanvasPage::ApplyLimits() {
+  m_subject.SendMessage(EM_LIMITTEXT, kMaxSubject);
+  m_to.SendMessage(EM_LIMITTEXT, kMaxToText);
+  if (m_record == nullptr) return;
+  if (m_record->subject.GetLength() > kMaxSubject) {
+    // Never half of a surrogate pair.
+    int keep = kMaxSubject;
+    if (m_record->subject[keep - 1] >= 0xD800 && m_record->subject[keep - 1] <= 0xDBFF) --keep;
+    m_record->subject = m_record->subject.Left(keep);
+  }
+  while (m_record->toList.GetSize() > kMaxTo) m_record->toList.RemoveAt(m_record->toList.GetSize() - 1);
 }
 
 void QvHandwritingCanvasPage::Fill() {
@@ -337,7 +353,7 @@ LRESULT QvHandwritingCanvasPage::WindowProc(UINT message, WPARAM wParam, LPARAM 
       }
       break;
     case kBackMessage:
-      if (NothingEntered()) PostToSheet(WM_COMMAND, IDCANCEL);
+      if (NothingEntered()) PostToSheet(WM_COMMAND, MAKEWPARAM(IDCANCEL, kEmptyPageBack));
       return 0;
     default:
       break;

@@ -66,6 +66,8 @@ class QvHandwritingCanvasPage : public QvBasePictureCanvasPage {
   void OfferRotation(const std::wstring& path);
   void ChooseAddresses(int kind);
   void Redraw();
+  // The subject and To field limits, and the record cut to them.
+  void ApplyLimits();
   void Fill();
 
   int m_validateTo = 0;

@@ -199,6 +199,7 @@ void TegakiPaintCtrl::EraseAt(int x, int y) {
 void TegakiPaintCtrl::SnapshotTo(HDC dc, bool* savedBackground) {
   BitBlt(dc, 0, 0, DrawWidth(), DrawHeight(), m_draw, 0, 0, SRCCOPY);
   *savedBackground = m_hasBackground;
+  (dc == m_undo ? m_undoModified : m_redoModified) = m_modified;
 }
 
 void TegakiPaintCtrl::Clear() {
@@ -224,6 +225,8 @@ void TegakiPaintCtrl::Undo() {
   m_redoAvailable = true;
   Restore(m_undo, m_undoBackground);
   m_undoAvailable = false;
+  // A drawing brought back (a clear undone) is there to keep again.
+  m_modified = m_modified || m_undoModified;
   AfterRestore();
 }
 
@@ -233,6 +236,7 @@ void TegakiPaintCtrl::Redo() {
   m_undoAvailable = true;
   Restore(m_redo, m_redoBackground);
   m_redoAvailable = false;
+  m_modified = m_modified || m_redoModified;
   AfterRestore();
 }
 

@@ -110,6 +110,8 @@ class TegakiPaintCtrl : public CStatic {
   bool m_buttonDown = false;
   int m_lastX = -1, m_lastY = -1;
   bool m_modified = false;
+  // Whether the drawing kept for undo and for redo was a modified one.
+  bool m_undoModified = false, m_redoModified = false;
   int m_tool = kPen;
   int m_penWidth = 5;
   int m_eraserWidth = 5;

@@ -408,7 +408,7 @@ void QvDecoEditMessagePage::OnInsertRule() {
 void QvDecoEditMessagePage::OnInsertImage() {
   std::wstring path;
   if (!BrowseOpenFile(m_hWnd, L"画像ファイル選択", L"\\My Documents\\マイ ピクチャ",
-                      L"画像ファイル (*.jpg,*.gif)|*.jpg;*.gif||", &path)) {
+                      L"画像ファイル (*.jpg,*.gif)|*.jpg;*.gif|", &path)) {
     return;
   }
   // The editor asks back through its image check before it takes the picture.

@@ -178,6 +178,8 @@ BOOL QvEditMessagePage::OnInitDialog() {
   if (m_editBody && !m_editBody->m_hWnd) {
     if (HWND body = ::GetDlgItem(m_hWnd, kBodyId)) m_editBody->SubclassWindow(body);
   }
+  // Enter breaks a line of the body rather than pressing the dialog's default.
+  if (m_editBody && m_editBody->m_hWnd) m_editBody->ModifyStyle(0, ES_WANTRETURN);
   QvBaseMessagePage::OnInitDialog();
   SetWindowText(kCaption);
   // The attachment list over the template's place, with its own image list.
@@ -696,7 +698,7 @@ LRESULT QvEditMessagePage::OnCloseRequest(WPARAM, LPARAM) {
 LRESULT QvEditMessagePage::OnBack(WPARAM, LPARAM) {
   if (!IsEmpty()) return 0;
   if (m_record && m_record->isPictureMail && m_record->hasDrawing == 1) return 0;
-  PostToSheet(WM_COMMAND, IDCANCEL);
+  PostToSheet(WM_COMMAND, MAKEWPARAM(IDCANCEL, kEmptyPageBack));
   return 1;
 }
 

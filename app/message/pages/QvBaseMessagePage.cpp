@@ -13,6 +13,7 @@
 #include "app/mailops/QvMessageRecord.h"
 #include "app/protocol/WindowMessages.h"
 #include "app/foundation/FileChoosers.h"
+#include "app/message/preview/QvTemplateFileBrowser.h"
 #include "outside/Markwright/HtmlEditCtrl.h"
 #include "platform/base/ScopedHandle.h"
 #include "platform/base/WinFormat.h"
@@ -46,6 +47,7 @@ constexpr DWORD kMaxTemplateFile = 153600;
 constexpr size_t kMaxContentId = 63;
 
 std::wstring (*g_templateChooser)(CWnd*) = nullptr;
+constexpr const wchar_t* kTemplateFolder = L"\\My Documents\\テンプレート";
 
 std::wstring Lower(std::wstring s) {
   for (auto& c : s) c = static_cast<wchar_t>(std::towlower(c));
@@ -81,9 +83,13 @@ DWORD FileSizeOf(const std::wstring& path, bool* found) {
 }
 
 std::wstring DefaultTemplateChooser(CWnd* owner) {
+  // Templates live in a folder of their own; the chooser lists them there
+  // again when one is applied.
+  ::CreateDirectoryW(L"\\My Documents", nullptr);
+  ::CreateDirectoryW(kTemplateFolder, nullptr);
+  QvTemplateFileBrowser chooser;
   std::wstring path;
-  if (!BrowseSaveFile(owner ? owner->m_hWnd : nullptr, L"テンプレートの保存", L"\\My Documents\\テンプレート",
-                      L"テンプレート (*.whm)|*.whm||", &path, L"")) {
+  if (chooser.Run(owner ? owner->m_hWnd : nullptr, kTemplateFolder, &path, QvTemplateFileBrowser::kSave) != 1) {
     return L"";
   }
   return path;

@@ -27,6 +27,21 @@ uint64_t FileBytes(const std::wstring& path) {
   return file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyNone) ? file.GetLength() : 0;
 }
 
+// The part files of a template that was loaded and not taken, with the
+// folders its load made for them; nothing else is touched.
+void RemoveLoadedParts(QvMessageRecord& record) {
+  std::vector<std::wstring> paths;
+  for (size_t i = 0; i < record.inlineFiles.GetCount(); ++i) paths.push_back(record.inlineFiles.GetAt(i)->GetPath());
+  for (size_t i = 0; i < record.extraFiles.GetCount(); ++i) paths.push_back(record.extraFiles.GetAt(i)->GetPath());
+  for (INT_PTR i = 0; i < record.attachmentPaths.GetSize(); ++i) paths.push_back(record.attachmentPaths[i].GetString());
+  for (const std::wstring& path : paths) {
+    ::DeleteFileW(path.c_str());
+    const size_t sep = path.rfind(L'\\');
+    if (sep != std::wstring::npos && sep > 0) ::RemoveDirectoryW(path.substr(0, sep).c_str());
+  }
+  record.Clear();
+}
+
 }  // namespace
 
 QvTemplateFileBrowser::QvTemplateFileBrowser() { SetRequest(&request_); }
@@ -93,7 +108,7 @@ INT_PTR QvTemplateFileBrowser::Run(HWND parent, const std::wstring& initialFolde
   request_ = {};
   request_.lStructSize = 76;
   request_.hwndOwner = parent;
-  request_.lpstrFilter = L"テンプレートファイル (*.whm)\0*.whm\0";
+  request_.lpstrFilter = L"テンプレートファイル (*.whm)|*.whm|";
   request_.lpstrFile = file_;
   request_.nMaxFile = 260;
   request_.lpstrInitialDir = initialFolder_.c_str();
@@ -154,13 +169,17 @@ bool QvTemplateFileBrowser::PreviewSelected() {
   }
   if (!FitsLimits(bytes, record_)) {
     ShowWarningBoxRes(Window(), kTooLargeWarning);
+    RemoveLoadedParts(record_);
     return false;
   }
   if (TrimInlineImages(&record_)) ShowWarningBoxRes(Window(), kImagesDroppedWarning);
   QvHtmlPreviewDlg preview(CWnd::FromHandle(Window()));
   preview.SetRecord(&record_);
   preview.SetMode(QvHtmlPreviewDlg::kTemplatePreview);
-  if (preview.DoModal() != IDOK) return false;
+  if (preview.DoModal() != IDOK) {
+    RemoveLoadedParts(record_);
+    return false;
+  }
   EndBrowse(1);
   return true;
 }

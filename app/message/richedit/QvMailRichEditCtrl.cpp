@@ -145,6 +145,9 @@ bool QvMailRichEditCtrl::OnBodyKey(UINT key, LPARAM flags) {
     backOut_ = !IsRepeat(flags) && GetWindowTextLength() == 0;
     backHeld_ = true;
   }
+  // Enter breaks a line of a body being written; it steps the selection
+  // only once the menu started one, or in a body that is only read.
+  if (key == VK_RETURN && writable && !selector_.IsActive()) return false;
   return selector_.FilterKey(key);
 }
 
@@ -171,7 +174,9 @@ LRESULT QvMailRichEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
       }
       break;
     case WM_CHAR:
-      if (selector_.FilterChar(static_cast<UINT>(wParam))) return 0;
+      if (!(wParam == L'\r' && !IsReadOnly() && !selector_.IsActive()) && selector_.FilterChar(static_cast<UINT>(wParam))) {
+        return 0;
+      }
       TextChanged();
       break;
     case WM_TIMER:

@@ -15,6 +15,8 @@
 #include "app/mailops/QvMailListItem.h"
 #include "app/mailops/RunWithProgress.h"
 #include "app/mailops/TempFiles.h"
+#include "app/message/canvas/QvHandwritingCanvasPage.h"
+#include "app/message/pages/QvBaseMessagePage.h"
 #include "app/message/sheet/MessageSheetToolPages.h"
 #include "app/message/pages/QvMessagePage.h"
 #include "app/message/sheet/MessageSheetIds.h"
@@ -251,6 +253,10 @@ BOOL QvMessageSheet::EditStoredMessage(CWnd* parent, DWORD folderId, DWORD messa
   r.isNew = asNew ? 1 : 0;
   if (asNew) {
     r.inDrafts = 0;
+    // A new mail goes out from the current account, whoever wrote the one it
+    // was made from: its From, and so its envelope sender and Message-Id.
+    r.from = GetSenderAddress();
+    r.senderName = GetSenderName();
   } else {
     r.inDrafts = inDrafts ? 1 : 0;
     r.folder = folderId;
@@ -342,10 +348,18 @@ void QvMessageSheet::SendAfterEdit(CWnd* parent, const std::vector<unsigned long
 
 bool QvMessageSheet::StoreAllPages() {
   QvToolPage* active = dynamic_cast<QvToolPage*>(GetActivePage());
+  // The page the person is on has the last word: the fields it shares with
+  // the others (To, subject) may have been changed there last.
   for (QvToolPage* page : {m_handwritingPage.get(), m_htmlPage.get(), m_textPage.get()}) {
-    if (page && !page->StorePage(page == active ? 1 : 0)) return false;
+    if (page && page != active && !page->StorePage(0)) return false;
   }
-  return true;
+  return !active || active->StorePage(1);
+}
+
+bool QvMessageSheet::CommitDrawing(bool check) {
+  // The drawing (and a picture loaded or turned on the canvas) becomes the
+  // record's picture file, which the store then carries.
+  return !m_handwritingPage || m_handwritingPage->PrepareSend(check ? 1 : 0);
 }
 
 bool QvMessageSheet::StoreAsDraft() {
@@ -401,6 +415,7 @@ void QvMessageSheet::ClearCommitOnLeave() {
 
 void QvMessageSheet::OnSave() {
   if (!StoreAllPages()) return;
+  if (!CommitDrawing(false)) return;
   if (!StoreAsDraft()) return;
   QvComSaveMsgDlg notice(L"保存", L"保存しました", 25, this);
   notice.DoModal();
@@ -410,6 +425,9 @@ void QvMessageSheet::OnSave() {
 
 void QvMessageSheet::OnSend() {
   auto* active = dynamic_cast<QvToolPage*>(GetActivePage());
+  // What every page holds reaches the record first: the handwriting page's
+  // To and subject are its own fields.
+  if (!StoreAllPages()) return;
   if (active && !active->CheckBeforeSend(1)) return;
   if (m_record.toList.GetSize() == 0 && m_record.ccList.GetSize() == 0 && m_record.bccList.GetSize() == 0) {
     ShowWarningBoxRes(m_hWnd, kWarnNoRecipient);
@@ -448,6 +466,7 @@ void QvMessageSheet::OnCloseQuestion() {
   if (answer == IDYES) {
     if (m_handwritingPage && !ShowConfirmBoxRes(m_hWnd, kAskStoreHandwriting, false)) return;
     if (!StoreAllPages()) return;
+    if (!CommitDrawing(false)) return;
     if (!StoreAsDraft()) return;
     DiscardPictures();
   }
@@ -464,6 +483,8 @@ void QvMessageSheet::OnCloseRequest() {
     // cannot give its content keeps the sheet, and a store that fails
     // leaves a copy of its own in the Drafts before the sheet goes.
     bool kept = StoreAllPages();
+    // A drawing that cannot be written still leaves the rest to keep.
+    if (kept) CommitDrawing(false);
     if (kept) kept = StoreAsDraft() || StoreRecoveryCopy();
     if (!kept) {
       // The close is off: the page takes its checks back.
@@ -505,6 +526,10 @@ void QvMessageSheet::OnSendAgain() {
   if (!LoadStoredMessage(m_record.messageId, &copy, true)) return;
   copy.from = GetSenderAddress();
   copy.senderName = GetSenderName();
+  // A copy, not an answer: it takes no place in the thread of the one it copies.
+  copy.mailMessageId.Empty();
+  copy.inReplyTo.Empty();
+  copy.references.Empty();
   copy.isNew = 1;
   copy.isStored = 0;
   copy.inDrafts = 0;
@@ -589,6 +614,12 @@ void QvMessageSheet::OnStepMessage(bool previous) {
 void QvMessageSheet::OnAddHandwriting() {
   if (m_pageKind != kComposePlain) return;
   if (!ShowConfirmBoxRes(m_hWnd, kAskAddHandwriting, false)) return;
+  // What the text page holds goes into the record before the page is made
+  // anew; the handwriting page puts its notice only into an empty body, and
+  // going back to plain gives this body back.
+  if (m_textPage && !m_textPage->StorePage(1)) return;
+  m_bodyBeforeHandwriting = m_record.body;
+  m_record.isBlank = m_record.body.IsEmpty() ? 1 : 0;
   if (!m_handwritingPage) m_handwritingPage = MakeToolPage(ToolKind::kHandwritingEdit);
   RemoveFromSheet(m_textPage.get());
   std::unique_ptr<QvToolPage> oldText = std::move(m_textPage);
@@ -612,6 +643,17 @@ void QvMessageSheet::OnBackToPlain() {
     RemoveFromSheet(m_handwritingPage.get());
     m_handwritingPage.reset();
     m_record.isPictureMail = 0;
+    // The notice for readers without pictures goes with the picture: while
+    // the body is still only what the handwriting page put there, the body
+    // as it stood before comes back. Anything typed since stays.
+    if (m_textPage) m_textPage->StorePage(1);
+    const CString notice = QvHandwritingCanvasPage::kNotice;
+    if (m_record.body == notice || m_record.body == notice + L"\r\n") {
+      m_record.body = m_bodyBeforeHandwriting;
+      if (auto* page = dynamic_cast<QvBaseMessagePage*>(m_textPage ? m_textPage->GetMessagePage() : nullptr)) {
+        page->SetBodyText(0);
+      }
+    }
   } else if (m_pageKind == kComposeDecorated) {
     if (!ShowConfirmBoxRes(m_hWnd, kAskDropDecoration, false)) return;
     if (!m_textPage) m_textPage = MakeToolPage(ToolKind::kPlainEdit);
@@ -666,13 +708,22 @@ BOOL QvMessageSheet::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kForwardMessageCommand: OnForward(); return TRUE;
     default: break;
   }
-  if (id == IDOK && HIWORD(wParam) == kOkButtonNotification && lParam == 0) {
+  // The title bar's OK: the caption button itself clicks it, the shell's
+  // press says so with its own code. Either is the close question.
+  if (id == IDOK && (HIWORD(wParam) == kOkButtonNotification || HIWORD(wParam) == BN_CLICKED) && lParam == 0) {
     OnCloseQuestion();
     return TRUE;
   }
-  // A page's Back asks the sheet to close: while composing that is the
-  // close question, so no message is dropped unasked.
   if (id == IDCANCEL && IsComposing()) {
+    // Back on a new page where nothing was entered: there is nothing to
+    // keep, so the sheet goes without a question and stores nothing.
+    if (HIWORD(wParam) == kEmptyPageBack && m_record.isNew) {
+      ClearCommitOnLeave();
+      DiscardPictures();
+      EndDialog(IDCANCEL);
+      return TRUE;
+    }
+    // Any other close asks, so no message is dropped unasked.
     OnCloseQuestion();
     return TRUE;
   }

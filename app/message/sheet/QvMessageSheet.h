@@ -121,6 +121,7 @@ class QvMessageSheet : public CPropertySheet {
   bool IsComposing() const { return m_pageKind >= 0 && m_pageKind <= 2; }
   // Every tool page's StorePage in page order; false at the first veto.
   bool StoreAllPages();
+  bool CommitDrawing(bool check);
   // Into the Drafts: a new message is made there, a stored one updated (and
   // brought back from the Outbox). False when the store failed.
   bool StoreAsDraft();
@@ -142,6 +143,8 @@ class QvMessageSheet : public CPropertySheet {
   std::unique_ptr<QvToolPage> m_textPage;
   std::unique_ptr<QvToolPage> m_htmlPage;
   bool m_sendRequested = false;
+  // The body as it stood when a handwriting page was added.
+  CString m_bodyBeforeHandwriting;
   bool m_forwarding = false;  // a command is on its way to the page
   std::wstring m_tempFolder;
   std::wstring m_previousTempFolder;

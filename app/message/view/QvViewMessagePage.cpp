@@ -134,6 +134,8 @@ std::wstring FirstParsedAddress(const CString& field) {
 BEGIN_MESSAGE_MAP(QvViewMessagePage, QvBaseMessagePage)
   ON_COMMAND_RANGE(kForward, kForward, &QvViewMessagePage::OnSheetCommand)
   ON_COMMAND_RANGE(kReply, kReply, &QvViewMessagePage::OnSheetCommand)
+  ON_COMMAND_RANGE(kReplyAll, kReplyAll, &QvViewMessagePage::OnSheetCommand)
+  ON_COMMAND_RANGE(kReplyVariantA, kReplyVariantB, &QvViewMessagePage::OnSheetCommand)
   ON_COMMAND_RANGE(kSendAgain, kSendAgain, &QvViewMessagePage::OnSheetCommand)
   ON_COMMAND(kDelete, &QvViewMessagePage::OnDelete)
   ON_COMMAND(kProtect, &QvViewMessagePage::OnProtect)

@@ -324,7 +324,10 @@ void QvMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
     }
     return;
   }
-  if (CloseRequestSeenFlag) CloseReactivatedFlag = true;
+  // A window of the program that went away hands the activation back on the
+  // way out of a close (the screens over the frame close with it); only an
+  // activation from elsewhere is the user's return.
+  if (CloseRequestSeenFlag && other == nullptr) CloseReactivatedFlag = true;
   if (!IsWindowVisible()) {
     ModifyStyle(WS_CAPTION, 0);
     ShowWindow(SW_SHOW);

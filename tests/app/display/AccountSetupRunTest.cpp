@@ -24,6 +24,7 @@
 #include "platform/imaging/Imaging.h"
 #include "tests/app/support/ProgramRoot.h"
 #include "tests/support/DovecotPeer.h"
+#include "tests/app/display/RunAccount.h"
 
 #include "tests/app/display/TapRun.h"  // last: Xlib's macros
 
@@ -83,11 +84,11 @@ class AccountSetupRun : public qv::test::TapRun {
   }
   void Shot(const std::string& name) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the last paint reaches the X server
-    Keep(GrabWindow(input_.display(), Current()), OutputPath(name));
+    Keep(GrabWindow(In().display(), Current()), OutputPath(name));
   }
   void TapType(int x, int y, const std::string& text) {
-    input_.Tap(Current(), x, y);
-    input_.Type(text);
+    In().Tap(Current(), x, y);
+    In().Type(text);
   }
 
   // On an empty device root, installed as `make run` installs it: the
@@ -100,22 +101,22 @@ class AccountSetupRun : public qv::test::TapRun {
     Start(pop.CaFile());
     // No account: the account list comes up by itself, with its notice.
     ASSERT_TRUE(Up(L"アカウント一覧")) << ReadFile(log_);
-    ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return (window_ = WindowOfProcess(input_.display(), pid_)) != 0; }));
+    ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return (window_ = WindowOfProcess(In().display(), pid_)) != 0; }));
     // The notice that there is no account, when it is up, is taken with Enter.
     const bool notice = Within(std::chrono::seconds(5), [] { return FindWindowW(nullptr, L"お知らせ") != nullptr; });
     Shot(shots + "-1-no-account.png");
     if (notice) {
-      input_.Tap(Current(), 240, 60);  // the pointer over the program: the keys go to it
-      input_.Key(XK_Return);
+      In().Tap(Current(), 240, 60);  // the pointer over the program: the keys go to it
+      In().Key(XK_Return);
       ASSERT_TRUE(Gone(L"お知らせ"));
     }
 
     // New: the name, then the account sheet's three pages.
-    input_.Tap(Current(), 124, 640);  // 新規作成
+    In().Tap(Current(), 124, 640);  // 新規作成
     ASSERT_TRUE(Up(L"アカウント名入力"));
-    input_.Type("dovecot");
+    In().Type("dovecot");
     Shot(shots + "-2-name.png");
-    input_.Tap(Current(), 120, 773);  // 次へ
+    In().Tap(Current(), 120, 773);  // 次へ
     ASSERT_TRUE(Up(L"設定：dovecot")) << ReadFile(log_);
     TapType(242, 120, "Taro");
     TapType(242, 204, user + "@example.com");
@@ -123,21 +124,21 @@ class AccountSetupRun : public qv::test::TapRun {
     TapType(242, 431, "localhost");
     TapType(242, 514, user);
     TapType(242, 600, pop.Password());
-    input_.Tap(Current(), 30, 655);  // save the password
+    In().Tap(Current(), 30, 655);  // save the password
     Shot(shots + "-3-main-page.png");
-    input_.Tap(Current(), 182, 720);  // 詳細設定
-    input_.Tap(Current(), 460, 87);
-    for (int i = 0; i < 5; ++i) input_.Key(XK_BackSpace);
-    input_.Type(std::to_string(pop.PlainPort()));  // the plain listener, which the client raises to TLS (STLS)
-    input_.Tap(Current(), 30, 244);  // SSL/TLS
+    In().Tap(Current(), 182, 720);  // 詳細設定
+    In().Tap(Current(), 460, 87);
+    for (int i = 0; i < 5; ++i) In().Key(XK_BackSpace);
+    In().Type(std::to_string(pop.PlainPort()));  // the plain listener, which the client raises to TLS (STLS)
+    In().Tap(Current(), 30, 244);  // SSL/TLS
     Shot(shots + "-4-detail-page.png");
-    input_.Tap(Current(), 306, 720);  // 接続/受信
+    In().Tap(Current(), 306, 720);  // 接続/受信
     onConnectionPage();
     Shot(shots + "-5-connection-page.png");
-    input_.Tap(Current(), 120, 773);  // OK
+    In().Tap(Current(), 120, 773);  // OK
     ASSERT_TRUE(Gone(L"設定：dovecot")) << ReadFile(log_);
     Shot(shots + "-6-account-list.png");
-    input_.Tap(Current(), 425, 28);  // the list's OK
+    In().Tap(Current(), 425, 28);  // the list's OK
     ASSERT_TRUE(Gone(L"アカウント一覧"));
     ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
       return ReadFile(log_).find("QvMail: launcher shown") != std::string::npos;
@@ -145,16 +146,16 @@ class AccountSetupRun : public qv::test::TapRun {
     // The new account's four boxes stand above the three fixed rows, down to the launcher's seventh row.
     // The list's own rows may still be on the screen for a moment: the picture must have settled.
     EXPECT_TRUE(Within(std::chrono::seconds(20), [&] {
-      const int before = Inked(GrabWindow(input_.display(), Current()), 240, 370);
+      const int before = Inked(GrabWindow(In().display(), Current()), 240, 370);
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      return before > 300 && Inked(GrabWindow(input_.display(), Current()), 240, 370) == before;
+      return before > 300 && Inked(GrabWindow(In().display(), Current()), 240, 370) == before;
     }));
   }
   // Receive from the frame's menu; true once the server logged the user's
   // session over TLS with `count` mails fetched and the program said so.
   bool Receive(qv::test::DovecotPeer& pop, const std::string& user, int count) {
-    input_.Tap(Current(), 360, 773);  // メニュー
-    input_.Tap(Current(), 360, 379);  // 受信
+    In().Tap(Current(), 360, 773);  // メニュー
+    In().Tap(Current(), 360, 379);  // 受信
     const bool fetched = Within(std::chrono::seconds(60), [&] {
       const std::string log = pop.Log();
       return log.find("Login: user=<" + user + ">") != std::string::npos && log.find(", TLS,") != std::string::npos &&
@@ -167,7 +168,7 @@ class AccountSetupRun : public qv::test::TapRun {
 
 TEST_F(AccountSetupRun, AnAccountMadeThroughTheSheetsReceivesOverTls) {
   if (IsSkipped()) return;
-  ASSERT_TRUE(input_.Ready()) << "the X server's test input (XTEST) is not there";
+  ASSERT_TRUE(In().Ready()) << "the X server's test input (XTEST) is not there";
   qv::test::DovecotPeer& pop = qv::test::DovecotPeer::Shared();
   ASSERT_TRUE(pop.Ready()) << pop.Error();
   const std::string user = pop.NewMailbox();
@@ -181,36 +182,36 @@ TEST_F(AccountSetupRun, AnAccountMadeThroughTheSheetsReceivesOverTls) {
   Shot("setup-7-launcher.png");
 
   // The frame's menu: the classification rules.
-  input_.Tap(Current(), 360, 773);  // メニュー
-  input_.Tap(Current(), 360, 601);  // 振り分け設定...
+  In().Tap(Current(), 360, 773);  // メニュー
+  In().Tap(Current(), 360, 601);  // 振り分け設定...
   ASSERT_TRUE(Up(L"振り分け設定：dovecot")) << ReadFile(log_);
   Shot("setup-8-rules.png");
-  input_.Tap(Current(), 399, 82);  // 新規
+  In().Tap(Current(), 399, 82);  // 新規
   Shot("setup-8a-new.png");
   TapType(320, 86, "filed");
   TapType(320, 190, "filed@example.org");
   Shot("setup-9-rule.png");
-  input_.Tap(Current(), 395, 412);  // 選択...
+  In().Tap(Current(), 395, 412);  // 選択...
   Shot("setup-10-chooser.png");
-  input_.Tap(Current(), 443, 181);  // the receive box's folder tree
+  In().Tap(Current(), 443, 181);  // the receive box's folder tree
   Shot("setup-11-tree.png");
-  input_.Tap(Current(), 230, 291);  // フォルダ2
+  In().Tap(Current(), 230, 291);  // フォルダ2
   Shot("setup-12-chosen.png");
-  input_.Tap(Current(), 120, 773);  // the chooser's OK
+  In().Tap(Current(), 120, 773);  // the chooser's OK
   Shot("setup-13-rule-filled.png");
-  input_.Tap(Current(), 120, 773);  // the editor's OK
+  In().Tap(Current(), 120, 773);  // the editor's OK
   Shot("setup-14-rule-list.png");
-  input_.Tap(Current(), 120, 773);  // the rule list's OK: the rules are stored
+  In().Tap(Current(), 120, 773);  // the rule list's OK: the rules are stored
   ASSERT_TRUE(Gone(L"振り分け設定：dovecot")) << ReadFile(log_);
 
   // Receive: the server logs the account's login over TLS and the mail fetched.
   ASSERT_TRUE(Receive(pop, user, 2));
   Shot("setup-15-received.png");
-  input_.Key(XK_Return);
+  In().Key(XK_Return);
   ASSERT_TRUE(Gone(L"お知らせ"));
-  input_.Tap(Current(), 100, 70);  // 受信ﾎﾞｯｸｽ
+  In().Tap(Current(), 100, 70);  // 受信ﾎﾞｯｸｽ
   Shot("setup-16-receive-box.png");
-  input_.Tap(Current(), 100, 219);  // ﾌｫﾙﾀﾞ2: its mail list
+  In().Tap(Current(), 100, 219);  // ﾌｫﾙﾀﾞ2: its mail list
   ASSERT_TRUE(Up(L"ﾌｫﾙﾀﾞ2")) << ReadFile(log_);
   Shot("setup-17-filed-mail.png");
   std::ofstream(OutputPath("setup-run.log"), std::ios::binary) << ReadFile(log_);
@@ -232,7 +233,7 @@ class ServerBoxRun : public AccountSetupRun, public ::testing::WithParamInterfac
 
 TEST_P(ServerBoxRun, TheMailboxAfterAReceiveIsWhatTheBoxSays) {
   if (IsSkipped()) return;
-  ASSERT_TRUE(input_.Ready()) << "the X server's test input (XTEST) is not there";
+  ASSERT_TRUE(In().Ready()) << "the X server's test input (XTEST) is not there";
   const bool tick = GetParam();
   qv::test::DovecotPeer& pop = qv::test::DovecotPeer::Shared();
   ASSERT_TRUE(pop.Ready()) << pop.Error();
@@ -243,7 +244,7 @@ TEST_P(ServerBoxRun, TheMailboxAfterAReceiveIsWhatTheBoxSays) {
   }
   const std::string shots = tick ? "server-box-ticked" : "server-box-as-made";
   MakeAccount(pop, user, shots, [&] {
-    if (tick) input_.Tap(Current(), 30, 180);  // 受信後サーバーのメールを削除する
+    if (tick) In().Tap(Current(), 30, 180);  // 受信後サーバーのメールを削除する
   });
   if (HasFatalFailure()) return;
   ASSERT_TRUE(Receive(pop, user, 3));
@@ -260,5 +261,49 @@ TEST_P(ServerBoxRun, TheMailboxAfterAReceiveIsWhatTheBoxSays) {
 
 INSTANTIATE_TEST_SUITE_P(BothWays, ServerBoxRun, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Ticked" : "AsMade"; });
+
+}  // namespace
+
+namespace {
+
+// Enter in a signature breaks its line: both lines are kept.
+TEST_F(AccountSetupRun, EnterBreaksALineOfTheSignature) {
+  if (IsSkipped()) return;
+  ASSERT_TRUE(In().Ready());
+  ASSERT_EQ(Install(), 0);
+  qv::test::RunTrays trays;
+  ASSERT_TRUE(qv::test::MakeRunAccount(L"sig", nullptr, nullptr, "", &trays));
+  Start("");
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
+    return ReadFile(log_).find("QvMail: launcher shown") != std::string::npos;
+  })) << ReadFile(log_);
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return (window_ = WindowOfProcess(In().display(), pid_)) != 0; }));
+  In().Tap(Current(), 100, 357);  // 設定
+  Shot("signature-run-1.png");
+  In().Tap(Current(), 140, 219);  // アカウント設定
+  Shot("signature-run-2.png");
+  In().Tap(Current(), 353, 640);  // 編集
+  ASSERT_TRUE(Up(L"設定：sig")) << ReadFile(log_);
+  In().Tap(Current(), 385, 258);  // 署名...
+  Shot("signature-run-3.png");
+  In().Tap(Current(), 242, 230);  // the first signature
+  In().Type("first");
+  In().Key(XK_Return);
+  In().Type("second");
+  Shot("signature-run-4.png");
+  // The second line stands below the first in the field: dark text in both
+  // rows of its left part.
+  const auto text = [&](int top, int bottom) {
+    const qv::test::Shot shot = GrabWindow(In().display(), Current());
+    int n = 0;
+    for (int y = top; y < bottom && y < shot.height; ++y) {
+      for (int x = 25; x < 300 && x < shot.width; ++x) n += (shot.At(x, y) & 0xFF) < 0x60;
+    }
+    return n;
+  };
+  EXPECT_GT(text(118, 142), 40) << "first";
+  EXPECT_GT(text(144, 168), 40) << "second";
+  In().Tap(Current(), 360, 773);  // キャンセル
+}
 
 }  // namespace

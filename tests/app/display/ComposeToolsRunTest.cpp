@@ -129,6 +129,27 @@ class ComposeToolsRun : public DisplayTest {
   Shot Keep(const std::string& name, const Shot* before = nullptr) {
     return KeepSettled(pid_, OutputPath(name), before);
   }
+  // A handwritten mail to old@example.jp asked for, sending through postfix;
+  // its page's To then typed over with `to` and its subject with `subject`.
+  HWND StartHandwrittenToRetype(PostfixPeer& smtp, XInput& input, const std::string& to, const std::string& subject,
+                                const std::string& shot) {
+    DovecotPeer& pop = DovecotPeer::Shared();
+    EXPECT_TRUE(pop.Ready()) << pop.Error();
+    smtp.ClearMail();
+    MakeAccount(smtp, pop, pop.NewMailbox());
+    log_ = root_ + "/program.log";
+    pid_ = StartProgram(root_, log_, {"mailto:old@example.jp", "-i"}, {"SSL_CERT_FILE=" + cas_});
+    HWND sheet = AwaitWindow(kTitle, nullptr, L"Dialog");
+    if (!sheet) return nullptr;
+    Keep(shot);
+    const Window w = WindowOfProcess(input.display(), pid_);
+    input.Tap(w, 440, 74);
+    for (int i = 0; i < 14; ++i) input.Key(XK_BackSpace);
+    input.Type(to);
+    input.Tap(w, 275, 113);
+    input.Type(subject);
+    return sheet;
+  }
   pid_t pid_ = -1;
   std::string log_, cas_;
   DWORD box_ = 0, drafts_ = 0;
@@ -307,6 +328,163 @@ TEST_F(ComposeToolsRun, DecoratedMailWithTwoColoursAndAPictograph) {
   // The plain alternative carries the same words, for readers without HTML.
   const std::string plain = qv::WideToUtf8(mail.body);
   EXPECT_NE(plain.find("redREDBLUE"), std::string::npos) << plain;
+}
+
+}  // namespace
+
+namespace {
+
+// A handwritten mail whose To and subject are typed on its own page, saved
+// as a draft, opened again with its drawing, and sent: postfix gets that To,
+// that subject and the drawing.
+TEST_F(ComposeToolsRun, HandwrittenDraftKeepsItsFieldsAndDrawingAndIsSent) {
+  if (IsSkipped()) return;
+  PostfixPeer& smtp = PostfixPeer::Shared();
+  ASSERT_TRUE(smtp.Ready()) << smtp.Error();
+  XInput input;
+  ASSERT_TRUE(input.Ready());
+  HWND sheet = StartHandwrittenToRetype(smtp, input, "new@example.jp", "drawn", "hand-draft-1.png");
+  ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));
+  const Window w = WindowOfProcess(input.display(), pid_);
+  Shot now = qv::test::Grab(pid_);
+  const std::vector<std::pair<int, int>> stroke = {{60, 300}, {150, 300}, {240, 300}, {330, 300}, {420, 300}};
+  input.Drag(w, stroke);
+  now = Keep("hand-draft-2-typed.png", &now);
+  // Closed by the title bar's OK: kept as a draft, the drawing with it.
+  input.Tap(w, 425, 27);
+  HWND question = AwaitWindow(L"確認");
+  now = Keep("hand-draft-3-question.png", &now);
+  ASSERT_NE(question, nullptr) << Tail(ReadFile(log_));
+  Tap(pid_, 98, 465);  // "はい"
+  now = Keep("hand-draft-4-drawing-too.png", &now);
+  Tap(pid_, 173, 472);  // "はい": the drawing too
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(sheet); })) << Tail(ReadFile(log_));
+  now = Keep("hand-draft-5-launcher.png", &now);
+  // Opened again from the Drafts.
+  Tap(pid_, 100, 165);  // "下書き"
+  now = Keep("hand-draft-6-drafts.png", &now);
+  input.Key(XK_Return);
+  sheet = AwaitWindow(kTitle, nullptr, L"Dialog");
+  ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));
+  now = Keep("hand-draft-7-reopened.png", &now);
+  // The picture it carries comes with the offer to turn it: left as it is.
+  HWND turn = AwaitWindow(L"画像の回転");
+  ASSERT_NE(turn, nullptr) << Tail(ReadFile(log_));
+  Tap(pid_, 244, 492);  // "決定"
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(turn); }));
+  now = Keep("hand-draft-8-drawing.png", &now);
+  for (const auto& [x, y] : stroke) EXPECT_EQ(Kind(now.At(x, y)), kStroke) << x << "," << y;
+  Tap(pid_, 120, 773);  // "送信"
+  const std::vector<std::string> sent = smtp.WaitForMail(1);
+  ASSERT_EQ(sent.size(), 1u) << Tail(ReadFile(log_)) << smtp.Log();
+  Keep("hand-draft-9-sent.png");
+  const std::string head = sent[0].substr(0, sent[0].find("\n\n"));
+  EXPECT_NE(head.find("\nTo: new@example.jp\n"), std::string::npos) << head;
+  EXPECT_NE(head.find("\nSubject: drawn\n"), std::string::npos) << head;
+  EXPECT_EQ(head.find("old@example.jp"), std::string::npos) << head;
+  qv::Bitmap jpeg;
+  ASSERT_TRUE(JpegOf(sent[0], &jpeg)) << sent[0].substr(0, 3000);
+  int ink = 0;
+  for (int x = 0; x < static_cast<int>(jpeg.Width()); ++x) {
+    for (int y = 0; y < static_cast<int>(jpeg.Height()); ++y) ink += Kind(jpeg.Pixel(x, y)) == kStroke;
+  }
+  EXPECT_GT(ink, 500) << "the stroke drawn before the draft";
+}
+
+}  // namespace
+
+namespace {
+
+// Sent at once from the handwriting page: the To and subject typed there go.
+TEST_F(ComposeToolsRun, HandwrittenMailSentWithTheFieldsOfItsPage) {
+  if (IsSkipped()) return;
+  PostfixPeer& smtp = PostfixPeer::Shared();
+  ASSERT_TRUE(smtp.Ready()) << smtp.Error();
+  XInput input;
+  ASSERT_TRUE(input.Ready());
+  ASSERT_NE(StartHandwrittenToRetype(smtp, input, "new@example.jp", "fresh", "hand-send-1.png"), nullptr)
+      << Tail(ReadFile(log_));
+  const Window w = WindowOfProcess(input.display(), pid_);
+  Shot now = qv::test::Grab(pid_);
+  input.Drag(w, {{100, 400}, {200, 420}, {300, 440}});
+  now = Keep("hand-send-2-typed.png", &now);
+  Tap(pid_, 120, 773);  // "送信"
+  const std::vector<std::string> sent = smtp.WaitForMail(1);
+  ASSERT_EQ(sent.size(), 1u) << Tail(ReadFile(log_)) << smtp.Log();
+  Keep("hand-send-3-sent.png");
+  const std::string head = sent[0].substr(0, sent[0].find("\n\n"));
+  EXPECT_NE(head.find("\nTo: new@example.jp\n"), std::string::npos) << head;
+  EXPECT_NE(head.find("\nSubject: fresh\n"), std::string::npos) << head;
+  EXPECT_EQ(head.find("old@example.jp"), std::string::npos) << head;
+}
+
+}  // namespace
+
+namespace {
+
+// A drawing cleared and brought back by undo; closing asks. Then the mail
+// made a text mail again from the end of its menu: the notice for receivers
+// without pictures goes with the picture, the body stands as it was.
+TEST_F(ComposeToolsRun, UndoneClearIsKeptAndTheTextMailHasItsBodyBack) {
+  if (IsSkipped()) return;
+  RunTrays trays;
+  ASSERT_TRUE(MakeRunAccount(kAccount, nullptr, nullptr, "", &trays));
+  log_ = root_ + "/program.log";
+  pid_ = StartProgram(root_, log_, {"mailto:", "-i"});
+  ASSERT_GT(pid_, 0);
+  HWND sheet = AwaitWindow(kTitle, nullptr, L"Dialog");
+  ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));
+  Shot now = Keep("hand-undo-1.png");
+  XInput input;
+  ASSERT_TRUE(input.Ready());
+  const Window w = WindowOfProcess(input.display(), pid_);
+  const std::vector<std::pair<int, int>> stroke = {{60, 300}, {240, 300}, {420, 300}};
+  input.Drag(w, stroke);
+  now = Keep("hand-undo-2-drawn.png", &now);
+  Tap(pid_, 360, 773);
+  now = Keep("hand-undo-3-menu.png", &now);
+  Tap(pid_, 290, 522);  // "すべて消去"
+  HWND clear = AwaitWindow(L"確認");
+  now = Keep("hand-undo-4-clear.png", &now);
+  ASSERT_NE(clear, nullptr);
+  Tap(pid_, 173, 465);  // "はい"
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(clear); }));
+  now = Keep("hand-undo-5-cleared.png", &now);
+  EXPECT_EQ(Kind(now.At(240, 300)), kPaper);
+  Tap(pid_, 360, 773);
+  now = Keep("hand-undo-6-menu.png", &now);
+  Tap(pid_, 275, 418);  // "元に戻す"
+  now = Keep("hand-undo-7-undone.png", &now);
+  for (const auto& [x, y] : stroke) EXPECT_EQ(Kind(now.At(x, y)), kStroke) << x << "," << y;
+  // The title bar's OK asks before the drawing goes.
+  input.Tap(w, 425, 27);
+  HWND question = AwaitWindow(L"確認");
+  now = Keep("hand-undo-8-asked.png", &now);
+  ASSERT_NE(question, nullptr) << "the drawing was dropped unasked\n" << Tail(ReadFile(log_));
+  Tap(pid_, 380, 465);  // "キャンセル": the sheet stays
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(question); }));
+  now = Keep("hand-undo-9-stays.png", &now);
+
+  // A text mail again, from the end of the menu: the notice goes.
+  Tap(pid_, 360, 773);
+  input.Key(XK_Up);
+  input.Key(XK_Return);  // "テキストメールにする"
+  HWND drop = AwaitWindow(L"確認");
+  now = Keep("hand-undo-10-drop.png", &now);
+  ASSERT_NE(drop, nullptr);
+  Tap(pid_, 173, 465);  // "はい"
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(drop); }));
+  now = Keep("hand-undo-11-text.png", &now);
+  Tap(pid_, 360, 773);
+  now = Keep("hand-undo-12-menu.png", &now);
+  Tap(pid_, 325, 171);  // "下書き保存"
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(sheet); })) << Tail(ReadFile(log_));
+  std::vector<std::string> drafts = RawStored(kAccount, trays.drafts);
+  ASSERT_EQ(drafts.size(), 1u);
+  Email mail;
+  ASSERT_TRUE(EmlCompose().Decode(&mail, &drafts[0]));
+  EXPECT_EQ(mail.body.find(L"手書きメール"), std::wstring::npos) << qv::WideToUtf8(mail.body);
+  EXPECT_EQ(mail.isPictureMail, 0);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST_F(FileBrowserDisplayTest, AThousandPicturesInTheWindow) {
   OPENFILENAMEW request{};
   request.lStructSize = sizeof(request);
   request.hwndOwner = frame_->m_hWnd;
-  request.lpstrFilter = L"画像ファイル (*.bmp,*.jpg,*.gif,*png)\0*.bmp;*.jpg;*.jpeg;*.gif;*.png\0";
+  request.lpstrFilter = L"画像ファイル (*.bmp,*.jpg,*.gif,*png)|*.bmp;*.jpg;*.jpeg;*.gif;*.png|";
   request.lpstrFile = file;
   request.nMaxFile = MAX_PATH;
   request.lpstrInitialDir = L"\\Pictures";

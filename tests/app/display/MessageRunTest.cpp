@@ -93,8 +93,9 @@ class MessageRun : public DisplayTest {
     DisplayTest::TearDown();
   }
   // The account, its servers (postfix when given) and the mails in its receive box, oldest last.
+  // `sent`: the mails at those places are the account's own, sent ones.
   void MakeBox(const std::vector<std::string>& mails, PostfixPeer* smtp, DovecotPeer* pop = nullptr,
-               const std::string& user = "") {
+               const std::string& user = "", const std::vector<bool>& sent = {}) {
     RunTrays trays;
     ASSERT_TRUE(MakeRunAccount(kAccount, smtp, pop, user, &trays));
     box_ = trays.box;
@@ -111,7 +112,8 @@ class MessageRun : public DisplayTest {
       QvMessageInterface::Attributes a;
       a.mask = QvMessageInterface::kKind | QvMessageInterface::kDate | QvMessageInterface::kIsHtml |
                QvMessageInterface::kListFields;
-      a.kind = QvMessageInterface::kReceived;
+      // Kind 0: what went out (the list's "sent" kind).
+      a.kind = i < sent.size() && sent[i] ? 0u : static_cast<uint32_t>(QvMessageInterface::kReceived);
       a.isHtml = raw.find("text/html") != std::string::npos;
       a.date = a.listTime = SYSTEMTIME{2026, 12, 4, 10, 12, static_cast<WORD>(59 - i), 0, 0};
       a.listText1 = L"me@example.com";
@@ -141,6 +143,27 @@ class MessageRun : public DisplayTest {
     return AwaitWindow(L"受信ﾌｫﾙﾀﾞ");
   }
   HWND AwaitSheet(HWND other = nullptr) { return AwaitWindow(kTitle, other, L"Dialog"); }
+  // The mails in the box (sending through postfix when given), the list
+  // opened, and its first mail read with Enter, kept as `shot`. The reading
+  // sheet, or null.
+  HWND ReadFirst(const std::vector<std::string>& mails, PostfixPeer* smtp, const std::vector<bool>& sent,
+                 const std::string& shot, Shot* now) {
+    std::vector<std::string> env;
+    if (smtp) {
+      smtp->ClearMail();
+      const std::string cas = root_ + "/cas.pem";
+      std::ofstream(cas, std::ios::binary) << ReadFile(smtp->CaFile());
+      env.push_back("SSL_CERT_FILE=" + cas);
+    }
+    MakeBox(mails, smtp, nullptr, "", sent);
+    if (!OpenList(env)) return nullptr;
+    *now = Settled(pid_);
+    XInput input;
+    input.Key(XK_Return);
+    HWND viewer = AwaitSheet();
+    if (viewer) *now = Keep(shot, now);
+    return viewer;
+  }
   Shot Keep(const std::string& name, const Shot* before = nullptr) {
     return KeepSettled(pid_, OutputPath(name), before);
   }
@@ -310,6 +333,159 @@ TEST_F(MessageRun, HostileMailIsShownWithNothingRunOrWrittenOutside) {
       EXPECT_NE(path.find("/_TempFiles/_V/"), std::string::npos) << path;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A received mail answered to all from the reading page's own menu, its
+// text typed as four lines with Enter: postfix gets the four lines and the
+// other recipients.
+TEST_F(MessageRun, ReplyToAllFromTheReadingPageTypedAsFourLines) {
+  if (IsSkipped()) return;
+  PostfixPeer& smtp = PostfixPeer::Shared();
+  ASSERT_TRUE(smtp.Ready()) << smtp.Error();
+  XInput input;
+  ASSERT_TRUE(input.Ready());
+  Shot now;
+  ASSERT_NE(ReadFirst({"From: friend@example.jp\r\nTo: me@example.com, team@example.jp\r\nCc: boss@example.jp\r\n"
+                       "Subject: plan\r\nMessage-ID: <plan@example.jp>\r\n\r\nshall we meet\r\n"},
+                      &smtp, {}, "reply-run-1-read.png", &now),
+            nullptr)
+      << Tail(ReadFile(log_));
+  Tap(pid_, 360, 773);  // "メニュー"
+  now = Keep("reply-run-2-menu.png", &now);
+  Tap(pid_, 275, 79);  // "全員に返信": the answer opens over the reading page
+  now = Keep("reply-run-3-reply.png", &now);
+  Tap(pid_, 240, 600);  // into the body
+  int step = 0;
+  for (const char* line : {"one", "two", "three"}) {
+    input.Type(line);
+    input.Key(XK_Return);
+    now = Keep("reply-run-line-" + std::to_string(++step) + ".png", &now);
+  }
+  input.Type("four");
+  now = Keep("reply-run-4-typed.png", &now);
+  Tap(pid_, 120, 773);  // "送信"
+  const std::vector<std::string> sent = smtp.WaitForMail(1);
+  ASSERT_EQ(sent.size(), 1u) << Tail(ReadFile(log_)) << smtp.Log();
+  Keep("reply-run-5-sent.png");
+  const std::string& bytes = sent[0];
+  for (const char* part : {"\nTo: friend@example.jp\n", "\n team@example.jp,\n boss@example.jp\n",
+                           "\nIn-Reply-To: <plan@example.jp>\n", "\n\none\ntwo\nthree\nfour"}) {
+    EXPECT_NE(bytes.find(part), std::string::npos) << part << "\n" << bytes;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The desktop's close button over the reading page, and over an answer
+// written from it: one close ends the program; the answer is kept.
+class CloseOverReadingRun : public MessageRun {
+ public:
+  void Run(bool answering) {
+    const std::string name = std::string("close-run-reading-") + (answering ? "answer-" : "");
+    XInput input;
+    ASSERT_TRUE(input.Ready());
+    Shot now;
+    ASSERT_NE(ReadFirst({"From: friend@example.jp\r\nTo: me@example.com\r\nSubject: hello\r\n\r\nhi there\r\n"},
+                        nullptr, {}, name + "1.png", &now),
+              nullptr)
+        << Tail(ReadFile(log_));
+    if (answering) {
+      Tap(pid_, 120, 773);  // "返信"
+      now = Keep(name + "2.png", &now);
+      Tap(pid_, 240, 600);
+      input.Type("on my way");
+      now = Keep(name + "3.png", &now);
+    }
+    CloseFromDesktop(pid_);
+    const int end = WaitEnd(pid_, std::chrono::seconds(30));
+    if (end != 0) Keep(name + "hung.png");
+    EXPECT_EQ(end, 0) << Tail(ReadFile(log_));
+    if (end == 0) pid_ = -1;
+    if (answering) {
+      std::vector<std::string> stored = RawIn(drafts_);
+      ASSERT_EQ(stored.size(), 1u) << Tail(ReadFile(log_));
+      EXPECT_NE(stored[0].find("on my way"), std::string::npos);
+    }
+  }
+};
+
+TEST_F(CloseOverReadingRun, TheReadingPage) {
+  if (IsSkipped()) return;
+  Run(false);
+}
+
+TEST_F(CloseOverReadingRun, AnAnswerWrittenFromIt) {
+  if (IsSkipped()) return;
+  Run(true);
+}
+
+}  // namespace
+
+namespace {
+
+// A received mail edited as a new one and a sent answer sent again, both
+// from the reading page's menu: the new mail goes out from the account, the
+// copy carries no thread of the answer it copies.
+TEST_F(MessageRun, EditedAsNewAndSentAgainFromTheReadingPage) {
+  if (IsSkipped()) return;
+  PostfixPeer& smtp = PostfixPeer::Shared();
+  ASSERT_TRUE(smtp.Ready()) << smtp.Error();
+  XInput input;
+  ASSERT_TRUE(input.Ready());
+  Shot now;
+  ASSERT_NE(ReadFirst({"From: Writer <writer@example.jp>\r\nTo: me@example.com\r\nSubject: notes\r\n"
+                       "Message-ID: <notes@example.jp>\r\n\r\nthe notes\r\n",
+                       "From: me@example.com\r\nTo: friend@example.jp\r\nSubject: Re: plan\r\n"
+                       "Date: Fri, 04 Dec 2026 10:00:00 +0900\r\nMessage-Id: <20261204100000.z0001.me@example.com>\r\n"
+                       "In-Reply-To: <plan@example.jp>\r\nReferences: <plan@example.jp>\r\n\r\nsee you\r\n"},
+                      &smtp, {false, true}, "resend-run-1-read.png", &now),
+            nullptr)
+      << Tail(ReadFile(log_));
+  Tap(pid_, 360, 773);
+  now = Keep("resend-run-2-menu.png", &now);
+  Tap(pid_, 275, 405);  // "新規メールとして編集"
+  now = Keep("resend-run-3-as-new.png", &now);
+  Tap(pid_, 120, 773);  // "送信"
+  std::vector<std::string> sent = smtp.WaitForMail(1);
+  ASSERT_EQ(sent.size(), 1u) << Tail(ReadFile(log_)) << smtp.Log();
+  const auto header = [](const std::string& raw) { return raw.substr(0, raw.find("\n\n")); };
+  std::string head = header(sent[0]);
+  EXPECT_NE(head.find("\nFrom: me@example.com\n"), std::string::npos) << head;
+  EXPECT_NE(head.find(".me@example.com>\n"), std::string::npos) << "our Message-Id\n" << head;
+  EXPECT_EQ(head.find("writer@example.jp"), std::string::npos) << head;
+  EXPECT_EQ(smtp.Log().find("from=<writer@example.jp>"), std::string::npos) << "the envelope sender";
+  EXPECT_NE(smtp.Log().find("from=<me@example.com>"), std::string::npos) << smtp.Log();
+  HWND done = AwaitWindow(L"お知らせ");
+  now = Keep("resend-run-4-sent.png");
+  ASSERT_NE(done, nullptr);
+  Tap(pid_, 240, 465);
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(done); }));
+  now = Keep("resend-run-5-back.png");
+
+  // The answer that went out, sent again.
+  smtp.ClearMail();
+  input.Key(XK_Down);
+  now = Keep("resend-run-6-second.png", &now);
+  input.Key(XK_Return);
+  now = Keep("resend-run-7-read.png", &now);
+  Tap(pid_, 360, 773);
+  now = Keep("resend-run-8-menu.png", &now);
+  Tap(pid_, 335, 393);  // "再送信"
+  sent = smtp.WaitForMail(1);
+  ASSERT_EQ(sent.size(), 1u) << Tail(ReadFile(log_)) << smtp.Log();
+  Keep("resend-run-9-sent.png");
+  head = header(sent[0]);
+  EXPECT_NE(head.find("\nSubject: Re: plan\n"), std::string::npos) << head;
+  EXPECT_NE(head.find("\nTo: friend@example.jp\n"), std::string::npos) << head;
+  EXPECT_EQ(head.find("In-Reply-To:"), std::string::npos) << head;
+  EXPECT_EQ(head.find("References:"), std::string::npos) << head;
+  EXPECT_EQ(head.find("20261204100000.z0001"), std::string::npos) << "a Message-Id of its own\n" << head;
 }
 
 }  // namespace

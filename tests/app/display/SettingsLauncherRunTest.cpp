@@ -28,7 +28,7 @@ class SettingsLauncherRun : public TapRun {
 
 TEST_F(SettingsLauncherRun, RoundReceiveAndServerClearingFromTheLauncher) {
   if (IsSkipped()) return;
-  ASSERT_TRUE(input_.Ready()) << "the X server's test input (XTEST) is not there";
+  ASSERT_TRUE(In().Ready()) << "the X server's test input (XTEST) is not there";
   DovecotPeer& pop = DovecotPeer::Shared();
   ASSERT_TRUE(pop.Ready()) << pop.Error();
   const std::string user = pop.NewMailbox();
@@ -51,29 +51,29 @@ TEST_F(SettingsLauncherRun, RoundReceiveAndServerClearingFromTheLauncher) {
   StartTrusting(pop.CaFile());
   ASSERT_TRUE(LauncherShown()) << ReadFile(log_);
   Shot("settings-run-0-launcher.png");
-  input_.Tap(Current(), 100, 357);  // 設定
+  In().Tap(Current(), 100, 357);  // 設定
   ASSERT_TRUE(Up(L"設定")) << Tail(ReadFile(log_));
   Shot("settings-run-1-settings.png");
   // まとめて受信: the marked account's three mails, then its result page.
-  input_.Tap(Current(), 150, 123);
-  input_.Tap(Current(), 120, 773);  // 選択
+  In().Tap(Current(), 150, 123);
+  In().Tap(Current(), 120, 773);  // 選択
   ASSERT_TRUE(Up(L"まとめて受信結果")) << Tail(ReadFile(log_)) << pop.Log();
   Shot("settings-run-2-round-result.png");
   EXPECT_EQ(CountStored(kAccount, trays.box), 3u);
   EXPECT_EQ(pop.MessageCount(user), 3) << "a receive that keeps mail on the server deletes none";
-  input_.Tap(Current(), 425, 28);  // OK
+  In().Tap(Current(), 425, 28);  // OK
   ASSERT_TRUE(Gone(L"まとめて受信結果"));
 
   // サーバーから削除: asked first (No is the default), then cleared.
-  input_.Tap(Current(), 150, 171);
-  input_.Tap(Current(), 120, 773);  // 選択
+  In().Tap(Current(), 150, 171);
+  In().Tap(Current(), 120, 773);  // 選択
   ASSERT_TRUE(Up(L"確認")) << Tail(ReadFile(log_));
   Shot("settings-run-3-ask.png");
-  input_.Tap(Current(), 174, 472);  // はい
+  In().Tap(Current(), 174, 472);  // はい
   ASSERT_TRUE(Up(L"お知らせ")) << Tail(ReadFile(log_)) << pop.Log();
   Shot("settings-run-4-cleared.png");
   EXPECT_EQ(pop.MessageCount(user), 0) << pop.Log();
-  input_.Key(XK_Return);
+  In().Key(XK_Return);
   ASSERT_TRUE(Gone(L"お知らせ"));
   EXPECT_EQ(CountStored(kAccount, trays.box), 3u) << "the mail kept here stays";
 }
@@ -84,7 +84,7 @@ TEST_F(SettingsLauncherRun, RoundReceiveAndServerClearingFromTheLauncher) {
 // certificate, so the next receive asks nothing.
 TEST_F(SettingsLauncherRun, ACertificateFromAnUnknownIssuerIsAskedAbout) {
   if (IsSkipped()) return;
-  ASSERT_TRUE(input_.Ready()) << "the X server's test input (XTEST) is not there";
+  ASSERT_TRUE(In().Ready()) << "the X server's test input (XTEST) is not there";
   DovecotPeer& pop = DovecotPeer::Shared();
   ASSERT_TRUE(pop.Ready()) << pop.Error();
   const std::string user = pop.NewMailbox();
@@ -95,19 +95,19 @@ TEST_F(SettingsLauncherRun, ACertificateFromAnUnknownIssuerIsAskedAbout) {
   std::ofstream(noAuthorities).flush();
   StartTrusting(noAuthorities);
   ASSERT_TRUE(LauncherShown()) << ReadFile(log_);
-  input_.Tap(Current(), 100, 309);  // メール受信
+  In().Tap(Current(), 100, 309);  // メール受信
   ASSERT_TRUE(Up(L"確認")) << Tail(ReadFile(log_)) << pop.Log();
   Shot("certificate-run-1-question.png");
-  input_.Tap(Current(), 174, 465);  // はい
+  In().Tap(Current(), 174, 465);  // はい
   ASSERT_TRUE(Within(std::chrono::seconds(60), [&] { return CountStored(kAccount, trays.box) == 1; }))
       << Tail(ReadFile(log_)) << pop.Log();
   ASSERT_TRUE(Up(L"お知らせ")) << Tail(ReadFile(log_));
-  input_.Key(XK_Return);
+  In().Key(XK_Return);
   ASSERT_TRUE(Gone(L"お知らせ"));
 
   // The next receive goes through without a question.
   pop.AddMessage(user, "From: a@example.jp\r\nTo: me@example.com\r\nSubject: second\r\n\r\nbody\r\n");
-  input_.Tap(Current(), 100, 309);  // メール受信
+  In().Tap(Current(), 100, 309);  // メール受信
   ASSERT_TRUE(Within(std::chrono::seconds(60), [&] { return CountStored(kAccount, trays.box) == 2; }))
       << Tail(ReadFile(log_)) << pop.Log();
   EXPECT_EQ(FindWindowW(nullptr, L"確認"), nullptr);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,11 +40,16 @@ class TapRun : public DisplayTest {
   }
   // The program's window as it is now (the display may make it anew).
   Window Current() {
-    if (Window w = WindowOfProcess(input_.display(), pid_)) window_ = w;
+    if (Window w = WindowOfProcess(In().display(), pid_)) window_ = w;
     return window_;
   }
+  // Made at first use, once the test's X server is up.
+  XInput& In() {
+    if (!input_) input_ = std::make_unique<XInput>();
+    return *input_;
+  }
 
-  XInput input_;
+  std::unique_ptr<XInput> input_;
   pid_t pid_ = -1;
   Window window_ = 0;
   std::string log_;

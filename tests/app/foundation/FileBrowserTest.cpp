@@ -159,20 +159,27 @@ TEST_F(FileBrowserTest, FiltersHiddenFilesAndFolderMode) {
   Lay(L"\\P\\.secret.jpg", 1);  // hidden, as the host marks it
   request_.lpstrInitialDir = L"\\P";
   struct Case {
-    const wchar_t* filter;  // display and patterns, each ended by a zero
-    size_t length;
+    const wchar_t* filter;  // display and patterns, each ended by "|"
     DWORD viewAll, flags;
     Names listed;
   } cases[] = {
-      {L"画像\0*.jpg;*.jpeg,*.gif\0", 23, 0, 0, {L"sub", L"a.jpg", L"b.jpeg", L"c.gif", L"e.JPG"}},
+      {L"画像|*.jpg;*.jpeg,*.gif|", 0, 0, {L"sub", L"a.jpg", L"b.jpeg", L"c.gif", L"e.JPG"}},
       // Two patterns matching one name list it once.
-      {L"JPEG\0*.jpg;*.JPG\0", 17, 0, 0, {L"sub", L"a.jpg", L"e.JPG"}},
-      {L"JPEG\0*.jpg;*.JPG\0", 17, 1, 0, {L"sub", L".secret.jpg", L"a.jpg", L"e.JPG"}},
-      {nullptr, 0, 0, 0, {L"sub", L"a.jpg", L"b.jpeg", L"c.gif", L"d.png", L"e.JPG"}},
-      {nullptr, 0, 1, kBrowseFolderFlag, {L"sub"}},
+      {L"JPEG|*.jpg;*.JPG|", 0, 0, {L"sub", L"a.jpg", L"e.JPG"}},
+      {L"JPEG|*.jpg;*.JPG|", 1, 0, {L"sub", L".secret.jpg", L"a.jpg", L"e.JPG"}},
+      // The string's own end ends the filter: no last "|", a doubled one, a
+      // display text alone, patterns alone.
+      {L"GIF|*.gif", 0, 0, {L"sub", L"c.gif"}},
+      {L"GIF|*.gif||", 0, 0, {L"sub", L"c.gif"}},
+      {L"GIF|*.gif|JPEG", 0, 0, {L"sub", L"c.gif"}},
+      {L"画像|", 0, 0, {L"sub", L"a.jpg", L"b.jpeg", L"c.gif", L"d.png", L"e.JPG"}},
+      {L"|*.gif|", 0, 0, {L"sub", L"a.jpg", L"b.jpeg", L"c.gif", L"d.png", L"e.JPG"}},
+      {nullptr, 0, 0, {L"sub", L"a.jpg", L"b.jpeg", L"c.gif", L"d.png", L"e.JPG"}},
+      {nullptr, 1, kBrowseFolderFlag, {L"sub"}},
   };
   for (const Case& c : cases) {
-    const std::wstring filter(c.filter ? c.filter : L"", c.length);
+    // Its own copy, sized exactly: a read past its end is a fault.
+    const std::wstring filter(c.filter ? c.filter : L"");
     request_.lpstrFilter = c.filter ? filter.c_str() : nullptr;
     request_.Flags = c.flags;
     SetExplorer(L"ViewAll", c.viewAll);
@@ -195,7 +202,7 @@ TEST_F(FileBrowserTest, FiltersHiddenFilesAndFolderMode) {
 TEST_F(FileBrowserTest, FilterIndexInAndOut) {
   Folder(L"\\F");
   for (const wchar_t* name : {L"\\F\\a.bmp", L"\\F\\b.jpg", L"\\F\\c.jpeg", L"\\F\\d.gif"}) Lay(name, 1);
-  const wchar_t filter[] = L"画像\0*.bmp;*.jpg;*.jpeg;*.gif\0 *.bmp\0*.bmp\0 *.jpg\0*.jpg;*.jpeg\0";
+  const wchar_t filter[] = L"画像|*.bmp;*.jpg;*.jpeg;*.gif| *.bmp|*.bmp| *.jpg|*.jpg;*.jpeg|";
   request_.lpstrFilter = filter;
   request_.nFilterIndex = 2;
   request_.lpstrInitialDir = L"\\F";
@@ -228,7 +235,7 @@ TEST_F(FileBrowserTest, ShortcutsToFoldersAreEntered) {
   std::wstring target = L"\"\\Deep\"";
   std::wstring link = L"\\L\\deep.lnk";
   ASSERT_TRUE(SHCreateShortcut(link.data(), target.data()));
-  request_.lpstrFilter = L"テキスト\0*.txt\0";
+  request_.lpstrFilter = L"テキスト|*.txt|";
   request_.lpstrInitialDir = L"\\L";
   Names listed;
   std::wstring entered;

@@ -302,8 +302,10 @@ TEST_F(MessageOperationsTest, HostileNamesInATemplateStayInsideTheirFolder) {
   QvMessageRecord record;
   ASSERT_TRUE(LoadHtmlTemplate(&record, L"\\Application Data\\hostile.whm"));
   ASSERT_EQ(record.inlineFiles.GetCount(), 1u);
-  const std::wstring path = L"\\Application Data\\QuvoMail\\_TempFiles\\_T\\00000000_0\\evil.png";
-  EXPECT_EQ(record.inlineFiles.GetAt(0)->GetPath(), path);
+  // In a folder of this load's own below the templates' folder.
+  const std::wstring path = record.inlineFiles.GetAt(0)->GetPath();
+  EXPECT_EQ(path.rfind(L"\\Application Data\\QuvoMail\\_TempFiles\\_T\\", 0), 0u);
+  EXPECT_TRUE(path.ends_with(L"_0\\evil.png"));
   EXPECT_EQ(ReadBytes(path), "PNGDATA");
   EXPECT_FALSE(Exists(L"\\Application Data\\evil.png"));
 }
@@ -744,7 +746,8 @@ TEST_F(MessageOperationsTest, TemplateRoundTripKeepsTheRecordsAddresses) {
   EXPECT_NE(Str(record.htmlText).find(L"cid:p1@t"), std::wstring::npos);
   ASSERT_EQ(record.inlineFiles.GetCount(), 1u);
   const QvHtmlFile* file = record.inlineFiles.GetAt(0);
-  EXPECT_EQ(file->GetPath(), L"\\Application Data\\QuvoMail\\_TempFiles\\_T\\00000000_0\\p.png");
+  EXPECT_EQ(file->GetPath().rfind(L"\\Application Data\\QuvoMail\\_TempFiles\\_T\\", 0), 0u);
+  EXPECT_TRUE(file->GetPath().ends_with(L"_0\\p.png"));
   EXPECT_EQ(ReadBytes(file->GetPath()), "PNGDATA");
   EXPECT_EQ(file->GetContentId(), L"cid:p1@t");
   EXPECT_EQ(Join(record.toList), "bob@example.com");

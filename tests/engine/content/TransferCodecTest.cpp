@@ -205,6 +205,11 @@ TEST(TransferCodec, EncodersInPiecesGiveTheWholeText) {
   ExpectEverySplit<Base64EncodeState>(kBase64EncodeOneLine, raw, true, Base64Encode(raw));
   ExpectEverySplit<Base64EncodeState>(kBase64EncodeLines, raw, true, Coded(Base64Encoder(), raw));
   ExpectEverySplit<QpEncodeState>(kQpEncodeBody, raw, true, Coded(QpEncoder(), raw));
+  // A "-" that starts a line, also after a soft break, is escaped; others stay.
+  const std::string dashes = "--b-x\n-\n" + std::string(72, 'y') + "--tail\n";
+  const std::string noDelimiter = "=2D-b-x\n=2D\n" + std::string(72, 'y') + "-=\n=2Dtail\n";
+  ExpectEverySplit<QpEncodeState>(kQpEncodeBodyNoDelimiter, dashes, true, noDelimiter);
+  EXPECT_EQ(Feed<QpEncodeState>(kQpEncodeBody, dashes, {dashes.size()}, true).first.substr(0, 8), "--b-x\n-\n");
   // A Q word escapes all but letters, digits and !*+-/, and breaks no line.
   const std::string word = "\x1B$B$\"\x1B(B a=b?_\t.\n";
   EXPECT_EQ(Feed<QpEncodeState>(kQpEncodeWord, word, {word.size()}, true).first,

@@ -173,6 +173,12 @@ TEST_F(Canvas, UndoAndRedoKeepOneStep) {
   EXPECT_FALSE(c->IsModified());
   Play(c, {{Step::kUndo}}, false);
   EXPECT_TRUE(Surface(c) == one);
+  // The drawing the clear took is back: it is there to keep again.
+  EXPECT_TRUE(c->IsModified());
+  Play(c, {{Step::kRedo}}, false);
+  EXPECT_EQ(Count(Surface(c), kWhiteRef), kSide * kSide);
+  Play(c, {{Step::kUndo}}, false);
+  EXPECT_TRUE(c->IsModified());
 }
 
 // Input that must and must not change the drawing.

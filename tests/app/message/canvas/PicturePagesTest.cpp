@@ -104,6 +104,23 @@ TEST_F(PicturePages, HandwritingPageTakesTheRecord) {
   EXPECT_EQ(GetPixel(PageOf(tools)->Canvas().DrawingDC(), 140, 140), RGB(0, 255, 0));
 }
 
+// The page's limits: a subject of 128 characters at most, also as typed,
+// and 64 recipients; what a request brought beyond them is cut.
+TEST_F(PicturePages, HandwritingPageAppliesItsLimits) {
+  record_.Clear();
+  record_.isNew = 1;
+  record_.subject = CString(std::wstring(127, L'件').c_str()) + L"\xD83D\xDE00";  // the pair would straddle 128
+  for (int i = 0; i < 70; ++i) record_.toList.Add(CString(L"u") + std::to_wstring(i).c_str() + L"@example.jp");
+  auto* tools = Open<QvHandwritingToolPage>();
+  EXPECT_EQ(record_.subject.GetLength(), 127) << "never half a pair";
+  EXPECT_EQ(record_.toList.GetSize(), 64);
+  auto& subject = PageOf(tools)->SubjectField();
+  subject.SetWindowText(L"");
+  for (int i = 0; i < 140; ++i) subject.SendMessage(WM_CHAR, L'a', 0);
+  EXPECT_EQ(subject.GetWindowTextLength(), 128);
+  tools->DestroyWindow();
+}
+
 // Portrait geometry of the tool page and its page, and the pen commands
 // reaching the state record and the bar.
 TEST_F(PicturePages, ToolsSurroundTheCanvasAndFollowThePen) {

@@ -582,6 +582,37 @@ TEST_F(ComposeTools, ChosenTemplatesAreLimitedTrimmedAndPreviewedFirst) {
   EXPECT_EQ(Choose(chooser, QvTemplateFileBrowser::kChoose, &path, {Pick(2)}), 2);
   ASSERT_FALSE(boxes_.empty());
   EXPECT_EQ(boxes_.back(), Res(20207));
+
+  // A second template looked at and put back after the first was taken: the
+  // first one's picture stays as it was, and the second leaves nothing.
+  LayBytes(L"\\w.jpg", MakeJpeg(Quarters(24, 24)));
+  QvMessageRecord winter;
+  winter.htmlText = L"<p>冬</p><img src=\"cid:w@x\">";
+  winter.inlineFiles.Add(L"\\w.jpg", L"w.jpg", L"image/jpeg", L"cid:w@x");
+  ASSERT_TRUE(SaveHtmlTemplate(winter, std::wstring(kFolder) + L"\\d-winter.whm"));
+  const auto look = [&](int item, bool ok) {
+    return std::vector<std::function<void(QvFileBrowser&)>>{Pick(item), [ok](QvFileBrowser&) {
+                                                              ::PostMessageW(GetActiveWindow(), WM_COMMAND,
+                                                                             ok ? IDOK : IDCANCEL, 0);
+                                                            }};
+  };
+  QvTemplateFileBrowser first;
+  ASSERT_EQ(Choose(first, QvTemplateFileBrowser::kChoose, &path, look(0, true)), 1);
+  ASSERT_EQ(first.Record().inlineFiles.GetCount(), 1u);
+  const std::wstring taken = first.Record().inlineFiles.GetAt(0)->GetPath();
+  const std::string takenBytes = ReadHostFile(HostOf(taken));
+  ASSERT_FALSE(takenBytes.empty());
+  const std::filesystem::path parts = std::filesystem::path(HostOf(taken)).parent_path().parent_path();
+  const auto folders = [&] {
+    size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(parts)) n += entry.is_directory() ? 1 : 0;
+    return n;
+  };
+  const size_t before = folders();
+  QvTemplateFileBrowser second;
+  EXPECT_EQ(Choose(second, QvTemplateFileBrowser::kChoose, &path, look(3, false)), 2);
+  EXPECT_EQ(ReadHostFile(HostOf(taken)), takenBytes);
+  EXPECT_EQ(folders(), before) << "the template put back leaves no folder";
 }
 
 }  // namespace

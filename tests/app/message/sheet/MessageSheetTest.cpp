@@ -172,10 +172,11 @@ TEST_F(MessageSheetTest, KindsFollowTheEntriesAndTheSwitches) {
 
 // The close request in each kind: composing, every page stores and the
 // message lands in the Drafts without a question; reading, nothing is
-// stored; in both the close goes on to the main window.
+// stored; in both the close goes on to the main window. The page shown
+// stores last: what it holds of the shared fields stands.
 TEST_F(MessageSheetTest, CloseRequestStoresInEveryComposeKindAndPassesTheCloseOn) {
   const std::map<int, std::vector<std::string>> pageCalls = {
-      {0, {"hw-edit closing0", "hw-edit store1", "plain-edit store0", "hw-edit discard"}},
+      {0, {"hw-edit closing0", "plain-edit store0", "hw-edit store1", "hw-edit discard"}},
       {1, {"plain-edit closing0", "plain-edit store1"}},
       {2, {"deco-edit closing0", "deco-edit store1"}},
       {3, {}}, {4, {}}, {5, {}}};

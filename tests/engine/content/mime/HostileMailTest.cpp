@@ -41,12 +41,20 @@ TEST_F(Hostile, WalkStepsPastWholeBoundaryLinesAndEnds) {
   EXPECT_TRUE(empty.attachments.empty());
 }
 
-TEST_F(Hostile, EmptyBoundaryIsNoBoundary) {
+TEST_F(Hostile, MultipartWithoutItsBoundaryShowsWhatItCarries) {
+  // No boundary, an empty one, or one that never comes: the text is the body.
   Email m = Decoded("Subject: s\nContent-Type: multipart/mixed; boundary=\"\"\n\n--\n\nbody\n");
-  EXPECT_TRUE(m.body.empty());
+  EXPECT_EQ(m.body, L"--\r\n\r\nbody");
   EXPECT_EQ(m.subject, L"s");
   Email n = Decoded("Content-Type: multipart/mixed\n\nno boundary at all\n");
-  EXPECT_TRUE(n.body.empty());
+  EXPECT_EQ(n.body, L"no boundary at all");
+  Email jis = Decoded("Content-Type: multipart/alternative; boundary=\"never\"\n\n--nevermore\n"
+                      "\x1b$B$3$s$K$A$O\x1b(B\n");
+  EXPECT_EQ(jis.body, L"--nevermore\r\nこんにちは");
+  EXPECT_TRUE(jis.attachments.empty());
+  // A boundary that does come still opens the parts.
+  Email parts = Decoded("Content-Type: multipart/mixed; boundary=b\n\npreamble\n--b\n\nfirst\n--b--\n");
+  EXPECT_EQ(parts.body, L"first");
 }
 
 TEST_F(Hostile, DeepNestingIsFiledUnopened) {
