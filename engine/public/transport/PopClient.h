@@ -33,8 +33,10 @@
 //
 // Hostile servers are bounded: a response longer than its limit, a status line
 // without end, numbers out of range end the session with an error; every
-// response has a deadline of its own (NetworkWait.h: a message's by the size
-// "LIST" announced), so a server trickling bytes cannot hold it. A list is
+// response has deadlines of its own (NetworkWait.h: the whole of it, a pause
+// in it, an answer line from its first byte) that grow neither with what
+// came before nor with the size "LIST" announced, so a server that trickles,
+// floods or goes quiet cannot hold it. A list is
 // read as it comes, never whole in memory; a UIDL line that is malformed
 // (a blank or control byte, 8-bit bytes, a UID empty or over 70 bytes)
 // or repeats a UID or number leaves its message on the server, noted once
@@ -363,10 +365,7 @@ class QVMIDDLE_API PopClient {
   Reply reply_ = Reply::Line;
   size_t replyLimit_ = 0;
   std::atomic<uint64_t> progress_{0};
-  // The reply in hand's deadline: from its first byte, by its bytes so far
-  // or the size announced for it, whichever is more.
-  bool replyStarted_ = false;
-  DWORD replyStart_ = 0;
-  uint64_t replyBytes_ = 0;
-  uint64_t replyAnnounced_ = 0;
+  // The reply in hand's deadlines: its own, whatever came before it and
+  // whatever size was announced for it.
+  ReplyClock clock_;
 };

@@ -558,7 +558,7 @@ TEST_F(TransferTest, StopRacingThePeriodicStartDoesNotWaitOutTheReceive) {
   s.bPeriodicRetrievingEnabled = true;
   SetSettings(L"Acc", s);
   Deliver(2, "never");
-  seams::SetReplyDeadline(120000, 1);
+  seams::SetReplyDeadline(120000, 120000);
   for (int round = 0; round < 20; ++round) {
     HoldingRelay relay(pop_.PlainPort(), "USER ");
     seams::MapHost("pop.example.com", 110, relay.Port());
