@@ -177,6 +177,12 @@ class QVMIDDLE_API PopClient {
   // Whether the session's thread holds something of that kind now: an
   // answer then gets a few brief waits on that thread before the hold goes.
   virtual bool holdsForServer() const { return false; }
+  // Before a fetch goes out: whether the caller can keep `messages` more
+  // messages of `bytes` at most in all, the fetches out already and this one.
+  // A fetch ahead of its turn is held back while it cannot; when the message
+  // whose turn it is (`ahead` false) finds no room, the session ends declined
+  // and the caller says why: what the server sent would only be dropped.
+  virtual bool roomFor(uint64_t /*bytes*/, unsigned /*messages*/, bool /*ahead*/) { return true; }
 
  private:
   // What the command just sent expects back; it decides when the worker may
@@ -257,6 +263,7 @@ class QVMIDDLE_API PopClient {
   Step onCapa(uint32_t* error);
   Step pipelinedFetch(uint32_t* error);
   std::string fetchCommand(uint32_t number, bool headerOnly) const;
+  uint64_t keptBytes(uint32_t size, bool headerOnly) const;
   size_t replyEnd() const;
   Step onMadeUidHeader(uint32_t* error);
   Step sendDelete(uint32_t number, PopState next, uint32_t* error);
