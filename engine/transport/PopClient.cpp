@@ -120,6 +120,7 @@ void PopClient::resetSession() {
   deleted_.clear();
   deleting_.clear();
   deleteSent_ = quitWithheld_ = false;
+  skippedLines_ = 0;
   madeUidSizes_.clear();
   madeUidPos_ = 0;
   pipelining_ = false;
@@ -654,8 +655,9 @@ PopClient::Lines PopClient::readLines(const std::function<bool(std::string_view)
 }
 
 // A UIDL line that names no message we can take: its message stays on the
-// server, and the protocol log says so once.
+// server, the protocol log says so once, and the caller hears how many.
 void PopClient::skipLine(const char* why, uint32_t number) {
+  ++skippedLines_;
   log_.write_free("*** UIDL line %u %s: its message stays on the server\r\n", number, why);
 }
 

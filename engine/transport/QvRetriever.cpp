@@ -94,6 +94,7 @@ bool QvRetriever::OnRASReceiveMessage(unsigned int message, long w, long) {
 }
 
 bool QvRetriever::ToObserver(unsigned int message, long w, long l) {
+  if (message == MSG_Error) lastReported_ = static_cast<uint32_t>(w);
   return observer_ ? observer_->notify(message, w, l) : true;
 }
 
@@ -158,6 +159,7 @@ bool QvRetriever::Run(Kind kind, QvAccountInfoInterface* account, QvRASControlle
   }
   account_ = account;
   kind_ = kind;
+  lastReported_ = 0;
   map_.clear();
   storedUids_.clear();
   unsafe_.clear();
@@ -251,6 +253,13 @@ bool QvRetriever::Session(QvRASController* ras, void* connection, const std::str
     newConnection();
     batch_.reset();
     CommitSynced(true);
+    // Mail the listing named in lines the session could not take stays on
+    // the server: the person hears of it, unless the run failed for a
+    // reason of its own (which they hear instead).
+    if (const uint32_t skipped = skippedListLines();
+        skipped > 0 && (lastReported_ == 0 || lastReported_ == QVMDL_ERR_RECV_NO_NEW_MAIL)) {
+      ReportError(QVMDL_ERR_RECV_NO_UID, static_cast<long>(skipped));
+    }
     if (!unsafe_.empty()) saveResult_ = false;
     syncs_ = nullptr;
   }

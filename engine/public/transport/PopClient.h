@@ -163,6 +163,10 @@ class QVMIDDLE_API PopClient {
   // Whether the last session read the server's whole UID list, so that the
   // latest list (getUidlList) may replace the account's list.
   bool uidlListComplete() const { return uidlComplete_; }
+  // The lines of the last session's UID list that named no message it could
+  // take (malformed, or repeating a UID or number): their mail stays on the
+  // server.
+  uint32_t skippedListLines() const { return skippedLines_; }
   void quit();
   void cancel();
   void abort();
@@ -364,6 +368,7 @@ class QVMIDDLE_API PopClient {
   bool stlsOffered_ = false;
   std::string greeting_;
   uint32_t listLine_ = 0;  // the UIDL answer's lines so far
+  uint32_t skippedLines_ = 0;
 
   // Transport.
   MailSocket socket_;

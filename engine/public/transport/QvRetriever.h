@@ -199,6 +199,7 @@ class QVMIDDLE_API QvRetriever : public PopClient {
   unsigned allowed_ = 0;  // 0: no cap
   unsigned shortfall_ = 0;
   bool diskFull_ = false;
+  uint32_t lastReported_ = 0;  // the run's last error code to the observer
   bool clearServer_ = false;
   bool periodic_ = false;
   long lastCompletion_ = 0;

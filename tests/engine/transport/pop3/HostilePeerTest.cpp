@@ -84,6 +84,7 @@ struct PopRow {
   std::vector<std::string> fetched;         // UIDs handed over, in order
   std::vector<std::string> lines;           // what the server read: fetches, deletes
   const char* logged = nullptr;             // a note the protocol log must hold
+  uint32_t skipped = 0;                     // listing lines whose mail stays, as the caller hears
 };
 
 class HostilePop : public PopTest {
@@ -144,7 +145,8 @@ PopRow BadLine(const char* name, const std::string& bad) {
           0,
           {"good1", "good3"},
           LoginLines({"UIDL", "STAT", "LIST 1", "RETR 1", "DELE 1", "LIST 3", "RETR 3", "DELE 3", "QUIT"}),
-          "UIDL line 2 is malformed"};
+          "UIDL line 2 is malformed",
+          1};
 }
 
 TEST_F(HostilePop, Table) {
@@ -205,7 +207,8 @@ TEST_F(HostilePop, Table) {
        0,
        {"same", "other"},
        LoginLines({"UIDL", "STAT", "LIST 1", "RETR 1", "DELE 1", "LIST 3", "RETR 3", "DELE 3", "QUIT"}),
-       "UIDL line 2 repeats a UID or number"},
+       "UIDL line 2 repeats a UID or number",
+       1},
       // C: UIDL   S: +OK / 1 first / 1 again / 2 two / .   (message 1 once, as "first")
       {"repeated number",
        [](TestServer& s) {
@@ -216,7 +219,8 @@ TEST_F(HostilePop, Table) {
        0,
        {"first", "two"},
        LoginLines({"UIDL", "STAT", "LIST 1", "RETR 1", "DELE 1", "LIST 2", "RETR 2", "DELE 2", "QUIT"}),
-       "UIDL line 2 repeats a UID or number"},
+       "UIDL line 2 repeats a UID or number",
+       1},
       // S: +OK ready   C: CAPA   S: +OK / stls / .   C: STLS   S: -ERR   C: QUIT
       {"STLS offered (lower case), then refused",
        [](TestServer& s) {
@@ -280,6 +284,7 @@ TEST_F(HostilePop, Table) {
     if (row.logged) {
       EXPECT_NE(Log().find(row.logged), std::string::npos) << Log();
     }
+    EXPECT_EQ(client.skippedListLines(), row.skipped);
     // Nothing that was not fetched is in the latest list either.
     for (const std::string& uid : Latest(client)) {
       EXPECT_NE(std::find(row.fetched.begin(), row.fetched.end(), uid), row.fetched.end()) << uid;
