@@ -91,4 +91,10 @@ namespace qv {
 // stall the thread that feeds them. False when the host refuses.
 QV_PLATFORM_API bool SetThreadBatchScheduling();
 
+// Run on every thread of CreateThread as its routine returns, before the
+// thread counts as ended: a library that keeps state per thread lets go of it
+// there, since whoever waited for the thread may end the process at once.
+// Set once; a later call replaces it.
+QV_PLATFORM_API void SetThreadEndHook(void (*hook)());
+
 }  // namespace qv

@@ -389,7 +389,13 @@ bool ThreadIdOf(HANDLE thread, DWORD* tid) {
 }  // namespace
 }  // namespace qv::kernel
 
+namespace {
+std::atomic<void (*)()> g_threadEndHook{nullptr};
+}  // namespace
+
 namespace qv {
+
+void SetThreadEndHook(void (*hook)()) { g_threadEndHook.store(hook, std::memory_order_release); }
 
 void SetWaitHook(WaitHook hook) {
   kernel::g_hookServe.store(hook.serve, std::memory_order_release);
@@ -605,6 +611,7 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, size_t, LPTHREAD_START_ROUTINE start,
         state->cv.wait(lk, [&] { return state->suspended == 0; });
       }
       const DWORD code = start(parameter);
+      if (auto* hook = g_threadEndHook.load(std::memory_order_acquire)) hook();
       if (t_owned) t_owned->Abandon();  // before the thread counts as ended
       {
         // A later thread given the same id starts at the normal priority.

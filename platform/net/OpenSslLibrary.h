@@ -42,6 +42,7 @@ namespace qv::net {
   X(BIO_set_flags) \
   X(BIO_set_init) \
   X(CRYPTO_free) \
+  X(OPENSSL_thread_stop) \
   X(CRYPTO_get_ex_new_index) \
   X(ERR_clear_error) \
   X(ERR_peek_last_error) \

@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 
 #include "platform/net/OpenSslLibrary.h"
+#include "platform/kernel/Sync.h"
 
 namespace qv::net {
 namespace {
@@ -24,6 +25,10 @@ const Loaded& Load() {
     QV_OPENSSL_FUNCTIONS(QV_OPENSSL_RESOLVE)
 #undef QV_OPENSSL_RESOLVE
     l.ok = complete;
+    // A thread's own OpenSSL state (its random generators, its error queue)
+    // goes as the thread's routine ends, not only at its exit from the host
+    // afterwards: a waiter may end the process in between.
+    if (complete) SetThreadEndHook(l.library.OPENSSL_thread_stop);
     return l;
   }();
   return loaded;
