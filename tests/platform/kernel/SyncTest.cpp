@@ -106,6 +106,25 @@ TEST_F(Sync, MutexLeftByAnEndingThreadIsAbandoned) {
   CloseHandle(m);
 }
 
+// The thread-end hook runs on the ending thread itself, after its routine
+// and before a waiter hears that it ended.
+thread_local int t_marks = 0;
+std::atomic<int> g_marksAtEnd{-1};
+void MarkEnd() { g_marksAtEnd = t_marks; }
+DWORD Mark(LPVOID) {
+  t_marks = 7;
+  return 0;
+}
+
+TEST_F(Sync, TheThreadEndHookRunsOnTheThreadBeforeItCountsAsEnded) {
+  qv::SetThreadEndHook(MarkEnd);
+  HANDLE th = CreateThread(nullptr, 0, Mark, nullptr, 0, nullptr);
+  ASSERT_EQ(WaitForSingleObject(th, 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(g_marksAtEnd.load(), 7);
+  qv::SetThreadEndHook(nullptr);
+  CloseHandle(th);
+}
+
 // Objects destroyed at exit (a store facade, say) still take mutexes after
 // the main thread's own records of held mutexes are gone.
 void TakeMutexAtExit() {
