@@ -120,6 +120,7 @@ void PopClient::resetSession() {
   deleted_.clear();
   deleting_.clear();
   deleteSent_ = quitWithheld_ = false;
+  skippedLines_ = 0;
   madeUidSizes_.clear();
   madeUidPos_ = 0;
   pipelining_ = false;
@@ -497,6 +498,7 @@ PopClient::Step PopClient::onMessageSize(uint32_t* error) {
   if (!pop::ParseTwoNumbers(buffer_, &number, &size)) return fail(QVMDL_ERR_POP_LIST_MESSAGE, error);
   currentSize_ = lastListSize_ = size;
   if (!checkLimit()) return fail(QVMDL_ERR_POP_NO_MEMORY, error);
+  if (!roomFor(keptBytes(currentSize_, headerOnly_), 1, false)) return endEarly();
   return sendCommand(fetchCommand(currentNumber_, headerOnly_).c_str(), PopState::FetchStatus, error);
 }
 
@@ -653,8 +655,9 @@ PopClient::Lines PopClient::readLines(const std::function<bool(std::string_view)
 }
 
 // A UIDL line that names no message we can take: its message stays on the
-// server, and the protocol log says so once.
+// server, the protocol log says so once, and the caller hears how many.
 void PopClient::skipLine(const char* why, uint32_t number) {
+  ++skippedLines_;
   log_.write_free("*** UIDL line %u %s: its message stays on the server\r\n", number, why);
 }
 
@@ -833,12 +836,23 @@ std::string PopClient::fetchCommand(uint32_t number, bool headerOnly) const {
   return command;
 }
 
+// At most what a fetch brings to be kept: a header or a few lines of a large
+// message are far less than its size.
+uint64_t PopClient::keptBytes(uint32_t size, bool headerOnly) const {
+  constexpr uint64_t kHeaderBytes = 64u << 10;
+  constexpr uint64_t kLineBytes = 1024;
+  if (headerOnly) return std::min<uint64_t>(size, kHeaderBytes);
+  if (mode_ == PopMode::Partial) return std::min<uint64_t>(size, kHeaderBytes + kLineBytes * partialLines_);
+  return size;
+}
+
 // NextMessage, pipelined: the size is known from "LIST"; the fetch goes out
 // at once, with the next messages' fetches behind it while nothing is
 // deleted, so that the server sends on while a message is stored.
 //   C: RETR 1 / RETR 2 / RETR 3   S: +OK (1) / .   C: RETR 4   S: +OK (2) / .   ...
 // The fetches out ahead are at most kMaxAhead, and past the first they stop
 // once their sizes reach kAheadBytes: the socket and carry_ hold their answers.
+// None goes out that the caller has no room to keep.
 PopClient::Step PopClient::pipelinedFetch(uint32_t* error) {
   constexpr size_t kMaxAhead = 16;
   // Small mail refills the window in groups, one send for several fetches
@@ -851,6 +865,7 @@ PopClient::Step PopClient::pipelinedFetch(uint32_t* error) {
     ahead_.pop_front();
   } else {
     if (!checkLimit()) return fail(QVMDL_ERR_POP_NO_MEMORY, error);
+    if (!roomFor(keptBytes(currentSize_, headerOnly_), 1, false)) return endEarly();
     commands = fetchCommand(currentNumber_, headerOnly_);
   }
   const bool thisHeaderOnly = headerOnly_;
@@ -858,10 +873,13 @@ PopClient::Step PopClient::pipelinedFetch(uint32_t* error) {
   // The reply limit set with a send must hold the largest answer still due.
   uint32_t limitSize = thisSize;
   uint64_t aheadBytes = 0;
+  // What the fetches out may bring to be kept, this one's with them.
+  uint64_t keptOut = keptBytes(thisSize, thisHeaderOnly);
   for (size_t i = 0; i < ahead_.size(); ++i) {
     const uint32_t size = sizeOf(messageAt(messagePos_ + i)).value_or(0);
     limitSize = std::max(limitSize, size);
     aheadBytes += size;
+    keptOut += keptBytes(size, ahead_[i]);
   }
   const bool refill = ahead_.size() <= kRefillBelow || aheadBytes >= kAheadBytes / 2;
   while (refill && !deleteOnServer_ && messagePos_ + ahead_.size() < messageCount() && ahead_.size() < kMaxAhead &&
@@ -871,10 +889,13 @@ PopClient::Step PopClient::pipelinedFetch(uint32_t* error) {
     if (!size) break;
     currentSize_ = *size;
     if (!checkLimit()) break;
+    const uint64_t kept = keptBytes(*size, headerOnly_);
+    if (!roomFor(keptOut + kept, static_cast<unsigned>(ahead_.size()) + 2, true)) break;
     commands += fetchCommand(next, headerOnly_);
     ahead_.push_back(headerOnly_);
     limitSize = std::max(limitSize, *size);
     aheadBytes += *size;
+    keptOut += kept;
   }
   headerOnly_ = thisHeaderOnly;
   if (commands.empty()) {

@@ -150,6 +150,7 @@ bool PopClient::sendData(const char* text) {
 // limit.
 NetResult PopClient::receivePiece(bool sawByte) {
   char chunk[8192];
+  clock_.Waiting();
   for (;;) {
     if (worker_.Stopping()) return NetResult::Ok;
     if (pastDeadline()) return NetResult::TimedOut;
@@ -189,14 +190,10 @@ NetResult PopClient::receivePiece(bool sawByte) {
 // TimedOut when the reply's deadline passed before it was whole.
 std::optional<NetResult> PopClient::take(const char* chunk, int n) {
   if (buffer_.size() + static_cast<size_t>(n) > replyLimit_) return NetResult::Overflow;
-  if (!replyStarted_) {
-    replyStarted_ = true;
-    replyStart_ = GetTickCount();
-  }
+  clock_.Arrived();
   const size_t before = buffer_.size();
   buffer_.append(chunk, static_cast<size_t>(n));
   progress_ += static_cast<uint64_t>(n);
-  replyBytes_ += static_cast<uint64_t>(n);
   if (pop::FirstLineEnd(buffer_) != std::string::npos) {
     if (reply_ == Reply::Line || buffer_[0] != '+') return NetResult::Ok;
     if (pop::ListEnd(buffer_, before >= 4 ? before - 4 : 0) != std::string::npos) return NetResult::Ok;
@@ -206,13 +203,8 @@ std::optional<NetResult> PopClient::take(const char* chunk, int n) {
   return std::nullopt;
 }
 
-// Whether the reply in hand is past its deadline: counted from its first
-// byte, by the size announced for it or its bytes so far, whichever is more.
-bool PopClient::pastDeadline() const {
-  if (!replyStarted_) return false;
-  const uint64_t elapsed = static_cast<DWORD>(GetTickCount() - replyStart_);
-  return elapsed > qv::ReplyDeadline(std::max(replyAnnounced_, replyBytes_));
-}
+// Whether the reply in hand is past one of its deadlines.
+bool PopClient::pastDeadline() const { return clock_.Past(reply_ == Reply::Line); }
 
 // What of a reply is in the socket already, on the session's thread: Ok once
 // the reply is whole, Interrupted when the rest is still on its way (the
@@ -252,11 +244,9 @@ uint32_t PopClient::recvData() {
   };
   if (!continues_) {
     buffer_.clear();
-    // A new reply: its deadline starts with its first byte.
-    replyStarted_ = !carry_.empty();
-    replyStart_ = GetTickCount();
-    replyBytes_ = carry_.size();
-    replyAnnounced_ = reply_ == Reply::Message ? currentSize_ : 0;
+    // A new reply: its deadlines start now.
+    clock_.Start();
+    if (!carry_.empty()) clock_.Arrived();
     if (reply_ == Reply::Message) {
       const size_t want = std::min<size_t>(size_t{currentSize_} + 1024, replyLimit_);
       NKDbgPrintfW(L"*PopClient::recvData() reserve[%d]\r\n", static_cast<int>(want));

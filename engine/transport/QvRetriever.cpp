@@ -9,9 +9,13 @@
 
 #include "engine/public/content/Email.h"
 #include "engine/public/content/EmlCompose.h"
+#include "engine/foundation/QvAccountInfo.h"
 #include "engine/public/foundation/QvMiddleError.h"
 #include "engine/store/QvAccountHold.h"
 #include "engine/store/QvDeferredSync.h"
+#include "engine/store/QvFolderSet.h"
+#include "engine/store/QvMessage.h"
+#include "engine/store/QvMessageHeader.h"
 #include "engine/public/store/QvFolderInterface.h"
 #include "engine/public/store/QvMessageInterface.h"
 #include "engine/public/store/QvMessageLimit.h"
@@ -23,6 +27,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/kernel/Debug.h"
 #include "platform/kernel/DeviceFs.h"
+#include "platform/kernel/Files.h"
 
 namespace {
 
@@ -89,6 +94,7 @@ bool QvRetriever::OnRASReceiveMessage(unsigned int message, long w, long) {
 }
 
 bool QvRetriever::ToObserver(unsigned int message, long w, long l) {
+  if (message == MSG_Error) lastReported_ = static_cast<uint32_t>(w);
   return observer_ ? observer_->notify(message, w, l) : true;
 }
 
@@ -153,6 +159,7 @@ bool QvRetriever::Run(Kind kind, QvAccountInfoInterface* account, QvRASControlle
   }
   account_ = account;
   kind_ = kind;
+  lastReported_ = 0;
   map_.clear();
   storedUids_.clear();
   unsafe_.clear();
@@ -192,6 +199,12 @@ bool QvRetriever::Session(QvRASController* ras, void* connection, const std::str
   const uint32_t wordBefore = GetQvMiddleError();
   const std::unique_ptr<QvStorageInterface> heldStorage(account_->OpenStorage());
   if (!heldStorage) SetQvMiddleError(wordBefore);
+  storageFolder_.clear();
+  folderHeader_.reset();
+  if (account_->Account() == nullptr ||
+      account_->Account()->SubFolderPath(QvAccountInfo::kStorageFolder, &storageFolder_) != QVMDL_SUCCESS) {
+    storageFolder_.clear();
+  }
   // What an earlier run stored before it died counts as received.
   QvUidJournal journal(account_);
   if (!journal.FoldIn() || !setMailAccount(wide)) {
@@ -240,6 +253,13 @@ bool QvRetriever::Session(QvRASController* ras, void* connection, const std::str
     newConnection();
     batch_.reset();
     CommitSynced(true);
+    // Mail the listing named in lines the session could not take stays on
+    // the server: the person hears of it, unless the run failed for a
+    // reason of its own (which they hear instead).
+    if (const uint32_t skipped = skippedListLines();
+        skipped > 0 && (lastReported_ == 0 || lastReported_ == QVMDL_ERR_RECV_NO_NEW_MAIL)) {
+      ReportError(QVMDL_ERR_RECV_NO_UID, static_cast<long>(skipped));
+    }
     if (!unsafe_.empty()) saveResult_ = false;
     syncs_ = nullptr;
   }
@@ -647,6 +667,48 @@ bool QvRetriever::MakeStoredSafe() {
   if (!qv::FlushDeviceVolume()) return ReportError(QVMDL_ERR_STG_FILEIO_FILE_WRITE_EML, 0);
   storedSafe_ = true;  // nothing is stored after the "QUIT"
   return unsafe_.empty();
+}
+
+// The largest header cache file of the store's folders ("<root>\TREE\XX\YY.fdb"):
+// a folder takes a message only while the volume could hold that file again.
+uint64_t QvRetriever::LargestFolderHeader(const std::wstring& folder) {
+  uint64_t largest = 0;
+  WIN32_FIND_DATAW data{};
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  do {
+    const std::wstring name = data.cFileName;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      largest = std::max(largest, LargestFolderHeader(folder + L"\\" + name));
+    } else if (name.size() > 4 && name.compare(name.size() - 4, 4, L".fdb") == 0) {
+      largest = std::max(largest, (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow);
+    }
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return largest;
+}
+
+// Whether the store's volume can take what the fetches out would bring, by
+// the store's own rules: the text rounded to blocks beside the reserve that
+// QvMessage::HasRoomFor keeps, and the folder's header cache whole again
+// (QvMessageHeader::EnsureSpace), with a block a message for its lists. A
+// full disk ends the run at the first message it could not keep, before the
+// server sends it: fetched mail that cannot be stored would only be fetched
+// again.
+bool QvRetriever::roomFor(uint64_t bytes, unsigned messages, bool ahead) {
+  constexpr uint64_t kBlock = 8192;
+  constexpr uint64_t kPerMessage = 2 * kBlock;
+  constexpr uint64_t kHeaderMargin = 24576;  // the header cache's reserve beyond the store's
+  if (kind_ == Kind::Clear || storageFolder_.empty()) return true;
+  if (!folderHeader_) folderHeader_ = LargestFolderHeader(QvFolderSet::TreeDirOf(storageFolder_));
+  const uint64_t header = *folderHeader_ + uint64_t{saved_ + messages} * QvMessageHeader::kRecordBytes;
+  const uint64_t needed = bytes + kPerMessage * messages + (header + kBlock - 1) / kBlock * kBlock + kHeaderMargin;
+  if (QvMessage::HasRoomFor(storageFolder_ + L"\\", needed)) return true;
+  if (ahead) return false;
+  NKDbgPrintfW(L"QvRetriever::roomFor() --- no room for the next message\r\n");
+  SetQvMiddleError(QVMDL_ERR_STG_DISK_FULL);
+  DiskFullRule();
+  return ReportError(QVMDL_ERR_STG_DISK_FULL, 0);
 }
 
 void QvRetriever::DiskFullRule() {

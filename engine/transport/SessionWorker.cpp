@@ -8,6 +8,26 @@
 #include "platform/net/ConnMgr.h"
 #include "platform/net/NetworkWait.h"
 
+void ReplyClock::Start() {
+  start_ = last_ = GetTickCount();
+  flowing_ = false;
+}
+
+void ReplyClock::Waiting() { last_ = GetTickCount(); }
+
+void ReplyClock::Arrived() {
+  last_ = GetTickCount();
+  if (!flowing_) first_ = last_;
+  flowing_ = true;
+}
+
+bool ReplyClock::Past(bool line) const {
+  const DWORD now = GetTickCount();
+  if (DWORD{now - start_} > qv::ReplyWholeMilliseconds()) return true;
+  if (!flowing_) return false;
+  return DWORD{now - last_} > qv::ReplyIdleMilliseconds() || (line && DWORD{now - first_} > qv::ReplyLineMilliseconds());
+}
+
 SessionWorker::SessionWorker(MailSocket& socket, ProtocolLog& log)
     : socket_(socket), log_(log), wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
 

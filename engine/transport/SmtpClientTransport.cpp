@@ -126,27 +126,21 @@ uint32_t SmtpClient::sendData() {
 }
 
 // Reads until the reply's last line is there, the peer closes, the reply
-// passes kMaxReply, or its deadline (from its first byte) passes: a peer
-// that trickles a reply byte by byte is not waited for (on the worker).
+// passes kMaxReply, or one of its deadlines passes: a peer that trickles a
+// reply byte by byte, or stops in it, is not waited for (on the worker).
 NetResult SmtpClient::receiveReply() {
   char chunk[8192];
   size_t scanned = 0;
-  DWORD firstByte = 0;
-  bool started = !reply_.empty();
-  if (started) firstByte = GetTickCount();
+  clock_.Waiting();
   for (;;) {
     if (worker_.Stopping()) return NetResult::Ok;
-    if (started && GetTickCount() - firstByte > qv::ReplyDeadline(reply_.size())) {
+    if (clock_.Past(true)) {
       NKDbgPrintfW(L"!! reply deadline passed !!\r\n");
       return NetResult::TimedOut;
     }
     const int ready = socket_.WaitReadable(SessionWorker::kSliceMicroseconds);
     if (ready < 0) return NetResult::SocketError;
     if (ready == 0) continue;
-    if (!started) {
-      started = true;
-      firstByte = GetTickCount();
-    }
     const int n = socket_.Receive(chunk, sizeof chunk);
     if (n < 0) return NetResult::SocketError;
     if (n == 0) {
@@ -156,13 +150,17 @@ NetResult SmtpClient::receiveReply() {
       return NetResult::SocketError;
     }
     if (reply_.size() + static_cast<size_t>(n) > smtp::kMaxReply) return NetResult::Overflow;
+    clock_.Arrived();
     reply_.append(chunk, static_cast<size_t>(n));
     if (smtp::ReplyComplete(reply_, &scanned)) return NetResult::Ok;
   }
 }
 
 uint32_t SmtpClient::recvData() {
-  if (!keepReading_) reply_.clear();
+  if (!keepReading_) {
+    reply_.clear();
+    clock_.Start();
+  }
   // The worker never outlives the wait: it sees its stop flag within a slice.
   return worker_.Read([this] { return receiveReply(); }, waitRules(true), kCodes);
 }

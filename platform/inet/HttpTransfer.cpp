@@ -244,6 +244,9 @@ DWORD HttpTransfer::Failure() const {
   return MapCurl(result_);
 }
 
+// A body cut at the cap is never a whole one, whatever libcurl made of it.
+bool HttpTransfer::Clean() const { return result_ == CURLE_OK && !cancelled_ && !timedOut_ && !overLimit_; }
+
 bool HttpTransfer::PastDeadline(Phase phase, Clock::time_point driveStart) const {
   const Clock::time_point now = Clock::now();
   if (phase == Phase::Headers) return now - hopStart_ >= Milliseconds(deadlines_.headerMs);
@@ -283,7 +286,7 @@ DWORD HttpTransfer::Drive(const std::function<bool()>& enough, Phase phase) {
     }
     if (done_) {
       Detach();
-      return result_ == CURLE_OK && !cancelled_ ? ERROR_SUCCESS : Failure();
+      return Clean() ? ERROR_SUCCESS : Failure();
     }
     if (PastDeadline(phase, start)) {
       timedOut_ = done_ = true;
@@ -366,11 +369,17 @@ DWORD HttpTransfer::Read(void* buffer, DWORD size, DWORD* read) {
     sinkGot_ = 0;
     DWORD rc = ERROR_SUCCESS;
     if (paused_ && attached_) {
-      // libcurl hands the delivery it kept over at once, into the sink.
+      // libcurl hands the delivery it kept over at once, into the sink. One
+      // refused there (past the cap) is reported only here: the transfer
+      // would otherwise end as if the body were whole.
       paused_ = false;
-      Curl().easy_pause(easy_->easy, CURLPAUSE_CONT);
+      if (const int rc = Curl().easy_pause(easy_->easy, CURLPAUSE_CONT); rc != CURLE_OK) {
+        done_ = true;
+        result_ = rc;
+        Detach();
+      }
     }
-    if (sinkGot_ == 0 && spillAt_ == spill_.size())
+    if (!done_ && sinkGot_ == 0 && spillAt_ == spill_.size())
       rc = Drive([this] { return sinkGot_ > 0 || spillAt_ < spill_.size(); }, Phase::Body);
     const size_t got = sinkGot_;
     sink_ = nullptr;
@@ -387,7 +396,7 @@ DWORD HttpTransfer::Read(void* buffer, DWORD size, DWORD* read) {
       return ERROR_SUCCESS;
     }
   }
-  return result_ == CURLE_OK && !cancelled_ && !timedOut_ ? ERROR_SUCCESS : Failure();
+  return Clean() ? ERROR_SUCCESS : Failure();
 }
 
 }  // namespace qv::inet

@@ -67,6 +67,7 @@ class HttpTransfer {
   bool PastDeadline(Phase phase, Clock::time_point driveStart) const;
   void Account(Clock::time_point driveStart);
   DWORD Failure() const;
+  bool Clean() const;
   void Detach();
   size_t TakeSpill(void* buffer, DWORD size);
   static size_t OnHeader(char* data, size_t size, size_t count, void* self);

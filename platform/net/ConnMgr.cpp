@@ -86,8 +86,8 @@ namespace qv {
 DWORD NetworkWaitStep() { return seam::NetworkWaitStep(); }
 DWORD NetworkWaitSteps() { return seam::NetworkWaitSteps(); }
 
-uint64_t ReplyDeadline(uint64_t bytes) {
-  return seam::ReplyLineMilliseconds() + bytes * 1000 / seam::ReplyFloorRate();
-}
+uint64_t ReplyWholeMilliseconds() { return uint64_t{seam::NetworkWaitStep()} * seam::NetworkWaitSteps(); }
+DWORD ReplyIdleMilliseconds() { return seam::ReplyIdleMilliseconds(); }
+DWORD ReplyLineMilliseconds() { return seam::ReplyLineMilliseconds(); }
 
 }  // namespace qv

@@ -48,7 +48,7 @@ std::atomic<bool> g_anyFault{false};
 std::atomic<DWORD> g_waitStep{1000};
 std::atomic<DWORD> g_waitSteps{600};
 std::atomic<DWORD> g_replyLine{30000};
-std::atomic<DWORD> g_floorRate{1024};
+std::atomic<DWORD> g_replyIdle{30000};
 
 std::string Fold(const std::string& text) {
   std::string out = text;
@@ -119,9 +119,9 @@ void SetNetworkWait(DWORD stepMilliseconds, DWORD steps) {
   g_waitSteps = steps;
 }
 
-void SetReplyDeadline(DWORD lineMilliseconds, DWORD floorBytesPerSecond) {
+void SetReplyDeadline(DWORD lineMilliseconds, DWORD idleMilliseconds) {
   g_replyLine = lineMilliseconds;
-  g_floorRate = floorBytesPerSecond ? floorBytesPerSecond : 1;
+  g_replyIdle = idleMilliseconds;
 }
 
 void SetConnMgrStatus(DWORD status) {
@@ -166,7 +166,7 @@ void Reset() {
   g_waitStep = 1000;
   g_waitSteps = 600;
   g_replyLine = 30000;
-  g_floorRate = 1024;
+  g_replyIdle = 30000;
 }
 
 std::string TrustedCaFile() {
@@ -224,7 +224,7 @@ int TakeNetFault(NetCall which) {
 DWORD NetworkWaitStep() { return g_waitStep; }
 DWORD NetworkWaitSteps() { return g_waitSteps; }
 DWORD ReplyLineMilliseconds() { return g_replyLine; }
-DWORD ReplyFloorRate() { return g_floorRate; }
+DWORD ReplyIdleMilliseconds() { return g_replyIdle; }
 
 DWORD ConnMgrEstablish(const GUID& destination, DWORD params, DWORD flags, DWORD priority, BOOL exclusive,
                        DWORD timeoutMs) {

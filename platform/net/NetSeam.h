@@ -38,8 +38,9 @@ QV_PLATFORM_API void InjectNetFault(NetCall call, int wsaError, int times = 1);
 // (NetworkWait.h); production: 1000 ms, 600 steps.
 QV_PLATFORM_API void SetNetworkWait(DWORD stepMilliseconds, DWORD steps);
 // The protocol clients' reply deadlines (NetworkWait.h); production: 30000 ms
-// for an answer line, 1024 bytes a second as the floor rate of a transfer.
-QV_PLATFORM_API void SetReplyDeadline(DWORD lineMilliseconds, DWORD floorBytesPerSecond);
+// for an answer line, and 30000 ms as the longest pause once a reply's bytes
+// flow.
+QV_PLATFORM_API void SetReplyDeadline(DWORD lineMilliseconds, DWORD idleMilliseconds);
 
 // Connection Manager (ConnMgr.h). The network's status: an
 // establish succeeds when it is CONNMGR_STATUS_CONNECTED (the production
@@ -95,7 +96,7 @@ int TakeNetFault(NetCall call);
 DWORD NetworkWaitStep();
 DWORD NetworkWaitSteps();
 DWORD ReplyLineMilliseconds();
-DWORD ReplyFloorRate();
+DWORD ReplyIdleMilliseconds();
 
 // Connection Manager.
 DWORD ConnMgrEstablish(const GUID& destination, DWORD params, DWORD flags, DWORD priority, BOOL exclusive,

@@ -11,11 +11,18 @@ namespace qv {
 QV_PLATFORM_API DWORD NetworkWaitStep();
 QV_PLATFORM_API DWORD NetworkWaitSteps();
 
-// Every reply has a deadline of its own, counted from its first byte, so that
-// a peer trickling bytes cannot hold a session: an answer line must be whole
-// within a few seconds, a transfer of `bytes` (announced, or received so far)
-// within that plus its size at a low floor rate (production: 30 s and
-// 1 KiB a second; tests set both through the seam).
-QV_PLATFORM_API uint64_t ReplyDeadline(uint64_t bytes);
+// Every reply has deadlines of its own, none of which grows with what came
+// before it, with its own bytes or with a size announced for it, so that a
+// peer that trickles, floods or goes quiet holds a session for a bounded time:
+// - the whole reply within the wait steps (step times steps: 600 s), counted
+//   from when its reader begins to wait for it;
+// - once its bytes flow, no pause longer than ReplyIdleMilliseconds() (30 s)
+//   while the reader waits;
+// - an answer line whole within ReplyLineMilliseconds() of its first byte
+//   (30 s).
+// Tests set the steps and both times through the seam.
+QV_PLATFORM_API uint64_t ReplyWholeMilliseconds();
+QV_PLATFORM_API DWORD ReplyIdleMilliseconds();
+QV_PLATFORM_API DWORD ReplyLineMilliseconds();
 
 }  // namespace qv

@@ -91,8 +91,8 @@ void ClearHostTable() { net_seam::ClearHostTable(); }
 void SetTrustedCaFile(const std::string& hostPath) { net_seam::SetTrustedCaFile(hostPath); }
 void InjectNetFault(NetCall call, int wsaError, int times) { net_seam::InjectNetFault(call, wsaError, times); }
 void SetNetworkWait(DWORD stepMilliseconds, DWORD steps) { net_seam::SetNetworkWait(stepMilliseconds, steps); }
-void SetReplyDeadline(DWORD lineMilliseconds, DWORD floorBytesPerSecond) {
-  net_seam::SetReplyDeadline(lineMilliseconds, floorBytesPerSecond);
+void SetReplyDeadline(DWORD lineMilliseconds, DWORD idleMilliseconds) {
+  net_seam::SetReplyDeadline(lineMilliseconds, idleMilliseconds);
 }
 void SetConnMgrStatus(DWORD status) { net_seam::SetConnMgrStatus(status); }
 void SetConnMgrEstablishHandler(std::function<DWORD(const GUID& destination, DWORD timeoutMs)> h) {

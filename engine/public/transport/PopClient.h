@@ -33,8 +33,10 @@
 //
 // Hostile servers are bounded: a response longer than its limit, a status line
 // without end, numbers out of range end the session with an error; every
-// response has a deadline of its own (NetworkWait.h: a message's by the size
-// "LIST" announced), so a server trickling bytes cannot hold it. A list is
+// response has deadlines of its own (NetworkWait.h: the whole of it, a pause
+// in it, an answer line from its first byte) that grow neither with what
+// came before nor with the size "LIST" announced, so a server that trickles,
+// floods or goes quiet cannot hold it. A list is
 // read as it comes, never whole in memory; a UIDL line that is malformed
 // (a blank or control byte, 8-bit bytes, a UID empty or over 70 bytes)
 // or repeats a UID or number leaves its message on the server, noted once
@@ -161,6 +163,10 @@ class QVMIDDLE_API PopClient {
   // Whether the last session read the server's whole UID list, so that the
   // latest list (getUidlList) may replace the account's list.
   bool uidlListComplete() const { return uidlComplete_; }
+  // The lines of the last session's UID list that named no message it could
+  // take (malformed, or repeating a UID or number): their mail stays on the
+  // server.
+  uint32_t skippedListLines() const { return skippedLines_; }
   void quit();
   void cancel();
   void abort();
@@ -175,6 +181,12 @@ class QVMIDDLE_API PopClient {
   // Whether the session's thread holds something of that kind now: an
   // answer then gets a few brief waits on that thread before the hold goes.
   virtual bool holdsForServer() const { return false; }
+  // Before a fetch goes out: whether the caller can keep `messages` more
+  // messages of `bytes` at most in all, the fetches out already and this one.
+  // A fetch ahead of its turn is held back while it cannot; when the message
+  // whose turn it is (`ahead` false) finds no room, the session ends declined
+  // and the caller says why: what the server sent would only be dropped.
+  virtual bool roomFor(uint64_t /*bytes*/, unsigned /*messages*/, bool /*ahead*/) { return true; }
 
  private:
   // What the command just sent expects back; it decides when the worker may
@@ -255,6 +267,7 @@ class QVMIDDLE_API PopClient {
   Step onCapa(uint32_t* error);
   Step pipelinedFetch(uint32_t* error);
   std::string fetchCommand(uint32_t number, bool headerOnly) const;
+  uint64_t keptBytes(uint32_t size, bool headerOnly) const;
   size_t replyEnd() const;
   Step onMadeUidHeader(uint32_t* error);
   Step sendDelete(uint32_t number, PopState next, uint32_t* error);
@@ -355,6 +368,7 @@ class QVMIDDLE_API PopClient {
   bool stlsOffered_ = false;
   std::string greeting_;
   uint32_t listLine_ = 0;  // the UIDL answer's lines so far
+  uint32_t skippedLines_ = 0;
 
   // Transport.
   MailSocket socket_;
@@ -363,10 +377,7 @@ class QVMIDDLE_API PopClient {
   Reply reply_ = Reply::Line;
   size_t replyLimit_ = 0;
   std::atomic<uint64_t> progress_{0};
-  // The reply in hand's deadline: from its first byte, by its bytes so far
-  // or the size announced for it, whichever is more.
-  bool replyStarted_ = false;
-  DWORD replyStart_ = 0;
-  uint64_t replyBytes_ = 0;
-  uint64_t replyAnnounced_ = 0;
+  // The reply in hand's deadlines: its own, whatever came before it and
+  // whatever size was announced for it.
+  ReplyClock clock_;
 };

@@ -160,6 +160,8 @@ class QVMIDDLE_API QvRetriever : public PopClient {
   bool MakeStoredSafe();
   void beforeServerWait() override { batch_.reset(); }
   bool holdsForServer() const override { return batch_.has_value(); }
+  bool roomFor(uint64_t bytes, unsigned messages, bool ahead) override;
+  static uint64_t LargestFolderHeader(const std::wstring& folder);
   void DiskFullRule();
   static bool MakeWstringFromString(const std::string& text, std::wstring* out);
   bool ReportError(uint32_t code, long l);
@@ -186,6 +188,8 @@ class QVMIDDLE_API QvRetriever : public PopClient {
   UidMap map_;
   MailAccount record_;
   QvAccountInfoInterface* account_ = nullptr;
+  std::wstring storageFolder_;  // the run's store, whose volume must hold what is fetched
+  std::optional<uint64_t> folderHeader_;  // its largest header cache file, at the first fetch
   bool saveResult_ = true;
   Kind kind_ = Kind::Whole;
   bool tAccount_ = false;
@@ -195,6 +199,7 @@ class QVMIDDLE_API QvRetriever : public PopClient {
   unsigned allowed_ = 0;  // 0: no cap
   unsigned shortfall_ = 0;
   bool diskFull_ = false;
+  uint32_t lastReported_ = 0;  // the run's last error code to the observer
   bool clearServer_ = false;
   bool periodic_ = false;
   long lastCompletion_ = 0;

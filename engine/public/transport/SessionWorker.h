@@ -47,6 +47,27 @@ struct EngineCodes {
 // What ended one step of the wait.
 enum class WaitWake { WorkerDone, Woken, StepEnded };
 
+// One reply's deadlines (NetworkWait.h) on the tick count, kept by its
+// reader (the session's thread or the worker, one at a time): Start() as it
+// begins to wait for a new reply, Waiting() as it goes back to the socket
+// after work of its own (that time is no pause of the peer's), Arrived() with
+// each piece of bytes.
+class ReplyClock {
+ public:
+  void Start();
+  void Waiting();
+  void Arrived();
+  // Whether one of the reply's deadlines passed; `line`: it is an answer
+  // line, which must be whole soon after its first byte.
+  bool Past(bool line) const;
+
+ private:
+  DWORD start_ = 0;  // the wait began
+  DWORD first_ = 0;  // the first byte came
+  DWORD last_ = 0;   // the last byte came, or the reader came back
+  bool flowing_ = false;
+};
+
 class SessionWorker {
  public:
   // The client's rules, asked after every step: an end for the wait, or none

@@ -186,4 +186,5 @@ class QVMIDDLE_API SmtpClient {
   // Transport.
   MailSocket socket_;
   SessionWorker worker_{socket_, log_};
+  ReplyClock clock_;  // the reply in hand's deadlines
 };

@@ -218,7 +218,7 @@ TEST_F(BoxTest, EachCodeShowsATextThatDescribesItsCondition) {
     const wchar_t* text;
   } cases[] = {
       {0x2000001, L"store damaged", L"メールデータの処理中にエラーが発生しました。\nアプリケーションを終了します。"},
-      {0x2000207, L"disk full", L"空き容量が不足しているか、ファイルを書き込めませんでした。\n不要なメールやファイルを削除してください。"},
+      {0x2000207, L"disk full", L"保存領域の空きが足りないため、保存できませんでした。\n不要なメールやファイルを削除してください。"},
       {0x2000401, L"no memory", L"メモリが不足しています。\nアプリケーションを終了します。"},
       {0x2000902, L"attachment missing", L"ファイルが見つからないか、開けません。\nファイルを確かめてください。"},
       {20503, L"mail gone", L"メールが見つかりませんでした。\nほかの画面で削除された可能性があります。"},

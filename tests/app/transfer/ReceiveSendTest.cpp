@@ -18,6 +18,7 @@
 #include "engine/public/transport/Sender.h"
 #include "platform/shell/MenuBar.h"
 #include "tests/app/transfer/TransferFixture.h"
+#include "tests/support/TestServer.h"
 
 namespace qv::test {
 namespace {
@@ -93,6 +94,54 @@ TEST_F(TransferTest, EveryKindOfReceiveBehindTheProgressWindow) {
     EXPECT_EQ(DetailCode(), kCodeNothingLeft) << c.what;
     EXPECT_EQ(StoredSubjects().size(), after.size()) << c.what;
   }
+}
+
+// A server whose UID list holds a line the receive cannot take (a UID with a
+// tab): the rest is stored, and the person is told that mail could not be
+// received (20129) rather than that the receive went well.
+//   C: UIDL   S: +OK / 1 good1 / 2 bad<TAB>uid / .   C: STAT   S: +OK 2 60
+//   C: LIST 1 / RETR 1 / DELE 1   C: QUIT     (message 2 stays on the server)
+TEST_F(TransferTest, AListingLineTheReceiveCannotTakeIsToldToThePerson) {
+  const std::string mail = NumberedMail(1, "listed");
+  TestServer server;
+  server.Send("+OK ready\r\n").ExpectLine("CAPA").Send("-ERR\r\n");
+  server.ExpectLine("USER " + user_).Send("+OK\r\n").ExpectLine("PASS " + pop_.Password()).Send("+OK\r\n");
+  server.ExpectLine("CAPA").Send("-ERR\r\n").ExpectLine("UIDL").Send("+OK\r\n1 good1\r\n2 bad\tuid\r\n.\r\n");
+  server.ExpectLine("STAT").Send("+OK 2 60\r\n").ExpectLine("LIST 1").Send(qv::FormatA("+OK 1 %zu\r\n", mail.size()));
+  server.ExpectLine("RETR 1").Send("+OK\r\n" + mail + ".\r\n").ExpectLine("DELE 1").Send("+OK\r\n");
+  server.ExpectLine("QUIT").Send("+OK\r\n").Close();
+  server.Start();
+  qv::seams::MapHost("pop.example.com", 110, server.Port());
+  ASSERT_TRUE(OpenCurrentAccount(L"Acc"));
+  ClearDetailCode();
+  WhileProgressUp(nullptr);
+  EXPECT_FALSE(ReceiveAccountWithProgress(frame_, nullptr));
+  EXPECT_TRUE(server.Finish()) << server.Error();
+  EXPECT_EQ(DetailCode(), static_cast<DWORD>(QVMDL_ERR_RECV_NO_UID));
+  EXPECT_EQ(Distinct(StoredSubjects()), (std::set<std::string>{"listed 1"}));
+  EXPECT_EQ(GetMailTaskState(), kMailTaskIdle);
+}
+
+// A receive with no room left in the store fetches nothing and says that the
+// disk is full (the engine's disk-full code, shown as 20090); with room again
+// every mail comes, once.
+TEST_F(TransferTest, AReceiveOnAFullDiskFetchesNothingAndSaysSo) {
+  Deliver(3, "roomless");
+  ASSERT_TRUE(OpenCurrentAccount(L"Acc"));
+  qv::seams::SetFreeSpace(520000);
+  ClearDetailCode();
+  WhileProgressUp(nullptr);
+  EXPECT_FALSE(ReceiveAccountWithProgress(frame_, nullptr));
+  EXPECT_EQ(DetailCode(), static_cast<DWORD>(QVMDL_ERR_STG_DISK_FULL));
+  EXPECT_TRUE(StoredSubjects().empty());
+  EXPECT_EQ(pop_.MessageCount(user_), 3);
+  EXPECT_EQ(std::regex_search(pop_.Log(), std::regex("pop3\\(" + user_ + "\\).*retr=0/0")), true) << pop_.Log();
+  qv::seams::ClearFreeSpace();
+  WhileProgressUp(nullptr);
+  EXPECT_TRUE(ReceiveAccountWithProgress(frame_, nullptr)) << std::hex << DetailCode();
+  EXPECT_EQ(StoredSubjects().size(), 3u);
+  EXPECT_EQ(Distinct(StoredSubjects()).size(), 3u);
+  EXPECT_EQ(pop_.MessageCount(user_), 0);
 }
 
 // The session is held at one command while the abort comes; the rerun then
@@ -584,7 +633,7 @@ TEST_F(TransferTest, StopRacingThePeriodicStartDoesNotWaitOutTheReceive) {
   s.bPeriodicRetrievingEnabled = true;
   SetSettings(L"Acc", s);
   Deliver(2, "never");
-  seams::SetReplyDeadline(120000, 1);
+  seams::SetReplyDeadline(120000, 120000);
   for (int round = 0; round < 20; ++round) {
     HoldingRelay relay(pop_.PlainPort(), "USER ");
     seams::MapHost("pop.example.com", 110, relay.Port());

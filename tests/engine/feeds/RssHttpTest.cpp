@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -131,6 +132,13 @@ void ReadRequest(qv::test::TestServer& server) {
       .ExpectLine("");
 }
 
+// A 200 answer without a length whose body is one chunk.
+std::string Chunked(const std::string& body) {
+  char size[32];
+  std::snprintf(size, sizeof size, "%zx\r\n", body.size());
+  return "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(size) + body + "\r\n0\r\n\r\n";
+}
+
 TEST_F(RssHttpTest, HostileAnswers) {
   const std::string chunk100 = "64\r\n" + Pattern(100, 1) + "\r\n0\r\n\r\n";
   struct Case {
@@ -143,6 +151,14 @@ TEST_F(RssHttpTest, HostileAnswers) {
       {"body longer than its length",
        "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nTransfer-Encoding: chunked\r\n\r\n" + chunk100, false, -7},
       {"text beyond the buffer", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + Pattern(600000, 2), false, -7},
+      // Just past the buffer: the delivery that passes it is the one libcurl
+      // kept back while the reader drained the one before.
+      {"text a byte past the buffer", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + Pattern(512001, 2), false,
+       -7},
+      {"text 500 bytes past the buffer", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + Pattern(512500, 2),
+       false, -7},
+      {"chunked text a byte past the buffer", Chunked(Pattern(512001, 3)), false, -7},
+      {"chunked text 8000 bytes past the buffer", Chunked(Pattern(520000, 3)), false, -7},
       {"body shorter than its length", "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + Pattern(100, 4), true, -7},
       {"malformed status", "HTTP/1.1 2x0 OK\r\nContent-Length: 0\r\n\r\n", false, -6},
       {"status without a line end", "HTTP/1.1 200 OK", false, -6},

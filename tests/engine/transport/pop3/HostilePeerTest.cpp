@@ -32,10 +32,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Reply deadlines of the rows: an answer line 1.5 s from its first byte, a
-// transfer that plus its size at 1000 bytes a second.
+// Reply deadlines of the rows: an answer line 1.5 s from its first byte, and
+// no pause of more than 1 s once a reply's bytes flow.
 constexpr DWORD kLineDeadline = 1500;
-constexpr DWORD kFloorRate = 1000;
+constexpr DWORD kIdleDeadline = 1000;
 // What a row may take at most (a trickling peer of a row would keep going
 // for a minute).
 constexpr auto kRowBound = std::chrono::seconds(30);
@@ -84,6 +84,7 @@ struct PopRow {
   std::vector<std::string> fetched;         // UIDs handed over, in order
   std::vector<std::string> lines;           // what the server read: fetches, deletes
   const char* logged = nullptr;             // a note the protocol log must hold
+  uint32_t skipped = 0;                     // listing lines whose mail stays, as the caller hears
 };
 
 class HostilePop : public PopTest {
@@ -92,7 +93,7 @@ class HostilePop : public PopTest {
     PopTest::SetUp();
     if (HasFatalFailure()) return;
     account_.deleteOnServer = 1;
-    seams::SetReplyDeadline(kLineDeadline, kFloorRate);
+    seams::SetReplyDeadline(kLineDeadline, kIdleDeadline);
   }
 
   // One session against `server` on port 110; the recorder keeps what it saw.
@@ -144,10 +145,13 @@ PopRow BadLine(const char* name, const std::string& bad) {
           0,
           {"good1", "good3"},
           LoginLines({"UIDL", "STAT", "LIST 1", "RETR 1", "DELE 1", "LIST 3", "RETR 3", "DELE 3", "QUIT"}),
-          "UIDL line 2 is malformed"};
+          "UIDL line 2 is malformed",
+          1};
 }
 
 TEST_F(HostilePop, Table) {
+  // Every reply whole within 250 steps of 20 ms.
+  seams::SetNetworkWait(20, 250);
   const TestCert trusted = TrustedServerCert();
   CertRequest selfRequest("CN=pop.example.com");
   selfRequest.dnsNames = {"pop.example.com"};
@@ -169,7 +173,7 @@ TEST_F(HostilePop, Table) {
        {},
        LoginLines({"UIDL", "STAT"})},
       // C: LIST 1  S: +OK 1 100   C: RETR 1   S: +OK / x|x|x... one byte every 300 ms
-      // (its deadline: 100 bytes at the floor rate past the line's; no DELE 1)
+      // (it meets the whole reply's deadline; no DELE 1)
       {"trickled message",
        [](TestServer& s) {
          Login(s).ExpectLine("UIDL").Send("+OK\r\n1 a\r\n2 b\r\n.\r\n").ExpectLine("STAT").Send("+OK 2 200\r\n");
@@ -203,7 +207,8 @@ TEST_F(HostilePop, Table) {
        0,
        {"same", "other"},
        LoginLines({"UIDL", "STAT", "LIST 1", "RETR 1", "DELE 1", "LIST 3", "RETR 3", "DELE 3", "QUIT"}),
-       "UIDL line 2 repeats a UID or number"},
+       "UIDL line 2 repeats a UID or number",
+       1},
       // C: UIDL   S: +OK / 1 first / 1 again / 2 two / .   (message 1 once, as "first")
       {"repeated number",
        [](TestServer& s) {
@@ -214,7 +219,8 @@ TEST_F(HostilePop, Table) {
        0,
        {"first", "two"},
        LoginLines({"UIDL", "STAT", "LIST 1", "RETR 1", "DELE 1", "LIST 2", "RETR 2", "DELE 2", "QUIT"}),
-       "UIDL line 2 repeats a UID or number"},
+       "UIDL line 2 repeats a UID or number",
+       1},
       // S: +OK ready   C: CAPA   S: +OK / stls / .   C: STLS   S: -ERR   C: QUIT
       {"STLS offered (lower case), then refused",
        [](TestServer& s) {
@@ -278,6 +284,7 @@ TEST_F(HostilePop, Table) {
     if (row.logged) {
       EXPECT_NE(Log().find(row.logged), std::string::npos) << Log();
     }
+    EXPECT_EQ(client.skippedListLines(), row.skipped);
     // Nothing that was not fetched is in the latest list either.
     for (const std::string& uid : Latest(client)) {
       EXPECT_NE(std::find(row.fetched.begin(), row.fetched.end(), uid), row.fetched.end()) << uid;
@@ -292,7 +299,7 @@ TEST_F(HostilePop, Table) {
 TEST_F(HostilePop, CancelStopsATricklingMessageAtOnceAndLeavesItOnTheServer) {
   // C: RETR 1   S: +OK / x|x|x... (one byte every 300 ms; the deadline is the
   // production one here)   ... cancel from another thread ...   C: QUIT (unheard)
-  seams::SetReplyDeadline(30000, 1024);
+  seams::SetReplyDeadline(30000, 30000);
   seams::SetNetworkWait(50, 600);
   for (const bool fromObserver : {false, true}) {
     SCOPED_TRACE(fromObserver ? "cancel by the observer" : "cancel from another thread");
@@ -336,6 +343,83 @@ TEST_F(HostilePop, CancelStopsATricklingMessageAtOnceAndLeavesItOnTheServer) {
     EXPECT_EQ(recorder.events.back().message, PopClient::MSG_PopCanceled);
     EXPECT_TRUE(Latest(client).empty());
     EXPECT_EQ(server.Lines(), LoginLines({"UIDL", "STAT", "LIST 1", "RETR 1"}));  // no DELE 1
+  }
+}
+
+// Peers that hold a reply open: each reply ends by deadlines of its own that
+// grow neither with what came before nor with the size "LIST" announced; a
+// cancel ends it at once. The wait steps are short (20 ms): a row ended by
+// one deadline ends far before the others, a cancelled row before any.
+struct HoldRow {
+  const char* name;
+  std::function<void(TestServer&)> script;  // the whole script, from the greeting
+  DWORD steps;                              // the whole reply: steps of 20 ms
+  DWORD idleMs;                             // the longest pause in a reply
+  bool cancel;                              // cancelled from another thread after 1 s
+  long error;
+  std::chrono::seconds bound;  // from the start (or from the cancel)
+};
+
+// C: UIDL   S: +OK / 1 f0000001 / ... (3 MB, no ".")   (silence)
+void UidlFlood(TestServer& s) {
+  std::string flood = "+OK\r\n";
+  char line[32];
+  for (int n = 1; flood.size() < (3u << 20); ++n) {
+    flood.append(line, static_cast<size_t>(std::snprintf(line, sizeof line, "%d f%07d\r\n", n, n)));
+  }
+  Login(s).ExpectLine("UIDL").Send(std::move(flood)).Stall();
+}
+
+// C: LIST 1   S: +OK 1 60000000   C: TOP 1 0   S: +OK / Subject: big / X|X|X...
+// (a byte every 100 ms for a minute; the header-only fetch of a 60 MB message)
+void TrickledHeader(TestServer& s) {
+  Login(s).ExpectLine("UIDL").Send("+OK\r\n1 big\r\n.\r\n").ExpectLine("STAT").Send("+OK 1 60000000\r\n");
+  s.ExpectLine("LIST 1").Send("+OK 1 60000000\r\n").ExpectLine("TOP 1 0").Send("+OK\r\nSubject: big\r\nX-Slow: ");
+  for (int i = 0; i < 600; ++i) s.Send("X").Pause(100);
+}
+
+TEST_F(HostilePop, HeldRepliesEndByTheirOwnDeadlinesOrTheCancel) {
+  constexpr DWORD kMinute = 3000;  // steps
+  const std::vector<HoldRow> rows = {
+      // The pause deadline, 600 ms after the flood, long before the whole
+      // reply's minute.
+      {"UIDL flood, then silence", UidlFlood, kMinute, 600, false, QVMDL_ERR_POP_TIMEOUT, std::chrono::seconds(20)},
+      {"UIDL flood, then silence, cancelled", UidlFlood, kMinute, 60000, true, QVMDL_ERR_POP_CANCELLED,
+       std::chrono::seconds(5)},
+      // Never a pause: the whole reply's 5 s, whatever size was announced.
+      {"trickled header of a 60 MB message", TrickledHeader, 250, 600, false, QVMDL_ERR_POP_TIMEOUT,
+       std::chrono::seconds(20)},
+      {"trickled header of a 60 MB message, cancelled", TrickledHeader, kMinute, 60000, true,
+       QVMDL_ERR_POP_CANCELLED, std::chrono::seconds(5)},
+  };
+  for (const HoldRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    seams::SetNetworkWait(20, row.steps);
+    seams::SetReplyDeadline(kLineDeadline, row.idleMs);
+    PopClient client;
+    PopRecorder recorder(&client);
+    ASSERT_TRUE(client.registerNotifyPop(&recorder));
+    TestServer server;
+    row.script(server);
+    std::atomic<bool> ended{false};
+    Clock::time_point cancelled{};
+    std::thread canceller([&] {
+      if (!row.cancel) return;
+      for (int i = 0; i < 100 && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      cancelled = Clock::now();
+      client.cancel();
+    });
+    const auto start = Clock::now();
+    Run(server, client);
+    const auto end = Clock::now();
+    ended = true;
+    canceller.join();
+    EXPECT_EQ(recorder.Error(), row.error) << Log();
+    EXPECT_LT(end - (row.cancel ? cancelled : start), row.bound);
+    // Nothing handed over, nothing deleted.
+    EXPECT_TRUE(recorder.mails.empty());
+    EXPECT_TRUE(Latest(client).empty());
+    for (const std::string& line : server.Lines()) EXPECT_NE(line.rfind("DELE", 0), 0u) << line;
   }
 }
 
@@ -415,7 +499,7 @@ class HostileSmtp : public SmtpTest {
   void SetUp() override {
     SmtpTest::SetUp();
     if (HasFatalFailure()) return;
-    seams::SetReplyDeadline(kLineDeadline, kFloorRate);
+    seams::SetReplyDeadline(kLineDeadline, kIdleDeadline);
   }
 
   // A CA in a file the socket layer trusts, and a certificate it signed for `host`.
