@@ -55,8 +55,7 @@ TEST_F(SettingsLauncherRun, RoundReceiveAndServerClearingFromTheLauncher) {
   ASSERT_TRUE(Up(L"設定")) << Tail(ReadFile(log_));
   Shot("settings-run-1-settings.png");
   // まとめて受信: the marked account's three mails, then its result page.
-  In().Tap(Current(), 150, 123);
-  In().Tap(Current(), 120, 773);  // 選択
+  In().Tap(Current(), 150, 123);  // a tap on an item opens it
   ASSERT_TRUE(Up(L"まとめて受信結果")) << Tail(ReadFile(log_)) << pop.Log();
   Shot("settings-run-2-round-result.png");
   EXPECT_EQ(CountStored(kAccount, trays.box), 3u);
@@ -66,7 +65,6 @@ TEST_F(SettingsLauncherRun, RoundReceiveAndServerClearingFromTheLauncher) {
 
   // サーバーから削除: asked first (No is the default), then cleared.
   In().Tap(Current(), 150, 171);
-  In().Tap(Current(), 120, 773);  // 選択
   ASSERT_TRUE(Up(L"確認")) << Tail(ReadFile(log_));
   Shot("settings-run-3-ask.png");
   In().Tap(Current(), 174, 472);  // はい
