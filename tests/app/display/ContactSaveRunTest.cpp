@@ -3,11 +3,8 @@
 // new contact, read back from the device's contacts; the same item on a Cc
 // field without an address says that none was chosen. Each state is kept
 // as a PNG.
-#include <dlfcn.h>
-
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "platform/pim/Pim.h"
 #include "tests/app/display/RunAccount.h"
@@ -21,25 +18,6 @@ namespace {
 using namespace qv::test;
 constexpr const wchar_t* kAccount = L"仕事";
 constexpr const wchar_t* kTitle = L"T-VELA4メール ";
-
-// The right button at a point of the program's window: the desktop's
-// tap-and-hold.
-void HoldTap(pid_t pid, int x, int y) {
-  XInput input;
-  ASSERT_TRUE(input.Ready());
-  using Button = int (*)(Display*, unsigned, Bool, unsigned long);
-  void* lib = dlopen("libXtst.so.6", RTLD_NOW);
-  ASSERT_NE(lib, nullptr);
-  auto button = reinterpret_cast<Button>(dlsym(lib, "XTestFakeButtonEvent"));
-  ASSERT_NE(button, nullptr);
-  Display* d = input.display();
-  const Window w = WindowOfProcess(d, pid);
-  input.Tap(w, x, y);  // the pointer there, the field focused
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));  // not a double tap
-  button(d, 3, True, 0);
-  button(d, 3, False, 30);
-  XSync(d, False);
-}
 
 class ContactSaveRun : public DisplayTest {
  protected:
