@@ -21,6 +21,9 @@
 namespace {
 
 constexpr UINT kStartFailed = 20052;      // "%s" the system's text
+constexpr UINT kDialFailed = 20631;       // "%s" the system's text
+constexpr UINT kNoHelp = 20630;
+constexpr const wchar_t* kHelpViewer = L"\\Windows\\peghelp.exe";
 constexpr UINT kShortcutAdded = 20002;
 constexpr UINT kOverwriteShortcut = 20055;
 constexpr UINT kBookmarkAdded = 20031;
@@ -82,6 +85,11 @@ bool LaunchSwiftnote(const wchar_t* number) {
     RegCloseKey(key);
     return set == ERROR_SUCCESS && PostMessageW(running, kSwiftnoteMessage, kSwiftnoteMessage, 0);
   }
+  // A desktop has no short-mail program of the carrier's: its own handler
+  // of "sms:" takes the number.
+  if (GetFileAttributesW(kSwiftnoteProgram) == INVALID_FILE_ATTRIBUTES) {
+    return HandToDesktop(GetActiveWindow(), std::wstring(L"sms:") + number, kStartFailed);
+  }
   PROCESS_INFORMATION pi{};
   const std::wstring commandLine = qv::FormatW(L"-n %s", number);
   if (!CreateProcessW(kSwiftnoteProgram, commandLine.c_str(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
@@ -104,15 +112,40 @@ BOOL ShellOpenFile(HWND owner, const wchar_t* path) {
 }
 
 bool DialNumber(const wchar_t* number, int line) {
-  return ExecDialing(line, std::wstring(number ? number : L"")) == 0;
+  const std::wstring digits = number ? number : L"";
+  if (!IsDialString(digits) || ExecDialing(line, digits) != 0) return false;
+  // The phone program has the call; a desktop's own handler of "tel:" gets
+  // it too. The desktop has no video call: those lines go as voice calls,
+  // with the same caller-ID prefix (184 withheld, 186 shown).
+  static constexpr const wchar_t* kPrefixes[] = {L"", L"184", L"186"};
+  return HandToDesktop(GetActiveWindow(), L"tel:" + std::wstring(kPrefixes[line >= 0 ? line % 3 : 0]) + digits,
+                       kDialFailed);
 }
 
-void OpenHelp() {
+bool HandToDesktop(HWND owner, const std::wstring& uri, UINT failedText) {
+  SHELLEXECUTEINFO info{};
+  info.cbSize = kDeviceShellExecuteInfoSize;
+  info.fMask = SEE_MASK_FLAG_NO_UI;
+  info.hwnd = owner;
+  info.lpVerb = L"open";
+  info.lpFile = uri.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  if (ShellExecuteEx(&info)) return true;
+  ShowSystemErrorBox(owner, failedText, GetLastError());
+  return false;
+}
+
+void OpenHelp(HWND owner) {
   PROCESS_INFORMATION pi{};
-  if (CreateProcessW(L"peghelp.exe", L"file:QvMail.htm#Main_Contents", nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+  // The device's help viewer where there is one; the program brings no help
+  // text of its own, and the desktop has nothing to show instead.
+  if (GetFileAttributesW(kHelpViewer) != INVALID_FILE_ATTRIBUTES &&
+      CreateProcessW(L"peghelp.exe", L"file:QvMail.htm#Main_Contents", nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                      nullptr, &pi)) {
     CloseProcess(pi);
+    return;
   }
+  ShowNoticeBoxRes(owner ? owner : GetActiveWindow(), kNoHelp);
 }
 
 bool GetUrlHost(const std::wstring& url, std::wstring* host) {

@@ -25,10 +25,20 @@ enum class BrowserKind { None, InternetExplorer, Opera };
 
 // Hands the number over; false when nothing was (no number, a number with
 // other than digits, "+", "#", "*" and "-", or the start failed).
+// Without the short-mail program on the device the number goes to the
+// desktop's handler of "sms:".
 bool LaunchSwiftnote(const wchar_t* number);
 BOOL ShellOpenFile(HWND owner, const wchar_t* path);
+// The call goes to the phone program and to the desktop's handler of
+// "tel:"; false (after a box) when the desktop refused it.
 bool DialNumber(const wchar_t* number, int line);
-void OpenHelp();
+// The device's help viewer; without it a notice over `owner` (else the
+// active window) says there is no help.
+void OpenHelp(HWND owner = nullptr);
+// A "tel:" or "sms:" link to the desktop through the shell's allow-list;
+// when it is refused, the resource text `failedText` with the system's
+// reason in a box, and false.
+bool HandToDesktop(HWND owner, const std::wstring& uri, UINT failedText);
 void AddUrlToFavorites(HWND owner, const wchar_t* url);
 
 bool GetUrlHost(const std::wstring& url, std::wstring* host);

@@ -46,6 +46,10 @@ constexpr UINT kSendMessageCommand = 40125;
 // A copy of the shown (sent) message into the Outbox; the rest of a partly received one.
 constexpr UINT kSendAgainMessageCommand = 40214;
 constexpr UINT kReceiveRestCommand = 40094;
+// The address of the focused field, or the body's link, into the phone book:
+// as a new entry, or added to an entry the person picks.
+constexpr UINT kSaveToNewContactCommand = 40066;
+constexpr UINT kAddToContactCommand = 40136;
 // Answers: to the sender, to all, each with the received text quoted.
 constexpr UINT kReplySenderCommand = 2562;
 constexpr UINT kReplyEveryoneCommand = 40121;

@@ -42,8 +42,17 @@ size_t SchemeLength(std::wstring_view s) {
   return colon;
 }
 
+// A number to dial or to send a short mail to: digits and the dialling
+// signs only, nothing a handler could read as an option or a parameter.
+bool DialLinkAllowed(std::wstring_view number) {
+  return !number.empty() && number.size() <= 64 && std::all_of(number.begin(), number.end(), [](wchar_t c) {
+    return (c >= L'0' && c <= L'9') || c == L'+' || c == L'#' || c == L'*' || c == L'-';
+  });
+}
+
 bool LinkAllowed(std::wstring_view url) {
   const std::wstring scheme = Lower(url.substr(0, SchemeLength(url)));
+  if (scheme == L"tel" || scheme == L"sms") return DialLinkAllowed(url.substr(scheme.size() + 1));
   if (scheme != L"http" && scheme != L"https") return false;
   const std::wstring_view rest = url.substr(scheme.size() + 1);
   return rest.size() > 2 && rest.substr(0, 2) == L"//" && rest[2] != L'/' && !HasControlOrBlank(url) &&

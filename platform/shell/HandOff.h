@@ -1,7 +1,8 @@
 // Hand-offs to other programs: the shell's "open" of a web address or a
 // file, and the start of a device program. On the desktop a link or a file
-// goes to xdg-open behind allow-lists (links: http and https only; files:
-// viewable types only, never a program, never a file with the executable
+// goes to xdg-open behind allow-lists (links: http and https, and "tel:"
+// and "sms:" with a number of dialling characters only; files: viewable
+// types only, never a program, never a file with the executable
 // bit), and a device program is the host executable of that name below the
 // device root. Everything passes ShellSeam, which can record it instead.
 #pragma once

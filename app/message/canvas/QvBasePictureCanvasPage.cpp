@@ -2,16 +2,22 @@
 
 #include <algorithm>
 
+#include "app/foundation/Contacts.h"
 #include "app/foundation/MessageBoxes.h"
 #include "app/foundation/QvMiddleError.h"
 #include "app/foundation/UiMenus.h"
 #include "app/mailops/QvMessageRecord.h"
+#include "app/protocol/Commands.h"
 #include "app/protocol/WindowMessages.h"
 #include "platform/framework/AfxResource.h"
 #include "platform/ui/menu/Menu.h"
 #include "platform/ui/metrics/Metrics.h"
 
 namespace {
+
+constexpr UINT kNoAddressWarning = 20139;
+constexpr UINT kContactSaved = 20059;
+constexpr UINT kContactNotSaved = 20060;
 
 bool IsPortrait() { return GetSystemMetrics(SM_CXSCREEN) < GetSystemMetrics(SM_CYSCREEN); }
 
@@ -174,7 +180,47 @@ CEdit* QvBasePictureCanvasPage::FocusedField() const {
   return nullptr;
 }
 
+bool QvBasePictureCanvasPage::SelectedAddress(CString* address) const {
+  CEdit* field = FocusedField();
+  if (field == nullptr) return false;
+  int start = 0, end = 0;
+  field->GetSel(start, end);
+  if (end <= start) return false;
+  CString text;
+  field->GetWindowText(text);
+  const CString selected = text.Mid(start, end - start);
+  QvAddressRange range;
+  GetAddressRange(selected, 0, 0, &range, false);
+  if (range.kind != 1) return false;
+  *address = selected.Mid(range.start, std::min(range.length, kMaxAddressLength));
+  return true;
+}
+
+void QvBasePictureCanvasPage::SaveSelectionToContact(bool existing) {
+  HWND focus = ::GetFocus();
+  CString address;
+  if (!SelectedAddress(&address)) {
+    ShowWarningBoxRes(m_hWnd, kNoAddressWarning);
+  } else if (existing ? SaveAddressToExistingContact(m_hWnd, address.GetString())
+                      : SaveAddressToNewContact(m_hWnd, address.GetString())) {
+    ShowNoticeBoxRes(m_hWnd, kContactSaved);
+  } else if (!existing) {
+    ShowErrorBoxRes(m_hWnd, kContactNotSaved);
+  }
+  if (focus && ::IsWindow(focus)) ::SetFocus(focus);
+}
+
+void QvBasePictureCanvasPage::EnableContactItems(CMenu* popup) const {
+  // Offered in every text field, so that a selection without an address says so.
+  const UINT state = FocusedField() != nullptr ? MF_ENABLED : MF_GRAYED;
+  for (UINT id : {kSaveToNewContactCommand, kAddToContactCommand}) popup->EnableMenuItem(id, MF_BYCOMMAND | state);
+}
+
 bool QvBasePictureCanvasPage::OnTextCommand(UINT id) {
+  if (id == kSaveToNewContactCommand || id == kAddToContactCommand) {
+    SaveSelectionToContact(id == kAddToContactCommand);
+    return true;
+  }
   auto* field = static_cast<QvComAreaSelectEdit*>(FocusedField());
   if (field == nullptr) return false;
   QvAreaSelector& selector = field->Selector();

@@ -72,6 +72,14 @@ class QvBasePictureCanvasPage : public QvMessagePage {
   // Copy, cut, paste, delete and the selection mode in the focused field.
   bool OnTextCommand(UINT id);
   CEdit* FocusedField() const;
+  // The mail address the focused field's selection holds; false when the
+  // selection is none.
+  bool SelectedAddress(CString* address) const;
+  // The selection's address into the phone book (40066 new entry, 40136
+  // added to one); warning 20139 when the selection holds none.
+  void SaveSelectionToContact(bool existing);
+  // Enables both contact items of a popup while a text field has the focus.
+  void EnableContactItems(CMenu* popup) const;
 
   MailFont m_font;
   QvAddressButton m_toButton;

@@ -321,6 +321,7 @@ void QvHandwritingCanvasPage::CustomizePopupMenu(CMenu* popup) {
   enable(40181, m_canvas.CanRedo());
   const bool room = m_to.m_hWnd != nullptr && m_to.GetAddressCount() < kMaxTo;
   for (UINT id : {40083u, 40220u, 40215u}) enable(id, room);
+  EnableContactItems(popup);
 }
 
 LRESULT QvHandwritingCanvasPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -136,6 +136,7 @@ void QvPictureViewCanvasPage::CustomizePopupMenu(CMenu* popup) {
   // Only a message that went out can go out again.
   popup->EnableMenuItem(40214, MF_BYCOMMAND | (known && kind == QvMailListItem::kSent ? MF_ENABLED : MF_GRAYED));
   popup->CheckMenuItem(40094, MF_BYCOMMAND | ((m_modeWord & 8) != 0 ? MF_CHECKED : MF_UNCHECKED));
+  EnableContactItems(popup);
 }
 
 LRESULT QvPictureViewCanvasPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

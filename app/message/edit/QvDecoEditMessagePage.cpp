@@ -134,8 +134,10 @@ BOOL QvDecoEditMessagePage::OnInitDialog() {
 void QvDecoEditMessagePage::LoadPageMenu() {
   m_pageMenu.DestroyMenu();
   if (!m_pageMenu.LoadMenu(kDecoratedPageMenu)) return;
-  // The attribute items belong to the palette, not to the menu.
-  if (HMENU deco = FindSubMenuByName(m_pageMenu.GetSafeHmenu(), L"文字装飾")) {
+  // The attribute items belong to the palette, not to the menu. The
+  // decoration popup sits in the popup the soft keys' menu shows.
+  HMENU shown = ::GetSubMenu(m_pageMenu.GetSafeHmenu(), 0);
+  if (HMENU deco = FindSubMenuByName(shown ? shown : m_pageMenu.GetSafeHmenu(), L"文字装飾")) {
     for (UINT id = kBold; id <= kStrikeOut; ++id) ::DeleteMenu(deco, id, MF_BYCOMMAND);
   }
 }

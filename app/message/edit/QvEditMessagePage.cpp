@@ -38,6 +38,7 @@ constexpr const wchar_t* kCaption = L"T-VELA4メール ";
 constexpr DWORD kComposingStateBit = 1u << 2;
 constexpr UINT kPlainPageMenu = 157;
 constexpr UINT kHandwritingPageMenu = 285;
+constexpr UINT kBesideHandwritingMenu = 182;
 constexpr UINT kAddressFieldMenu = 180;
 constexpr UINT kTextFieldMenu = 159;
 constexpr UINT kAddressLabelMenu = 154;
@@ -239,8 +240,10 @@ BOOL QvEditMessagePage::OnPageDeactivate() { return CheckBeforeSend(0, nullptr);
 
 void QvEditMessagePage::LoadPageMenu() {
   m_pageMenu.DestroyMenu();
-  const LRESULT kind = SendToSheet(kPageKindQuery);
-  m_pageMenu.LoadMenu(SheetWindow() && kind == 0 ? kHandwritingPageMenu : kPlainPageMenu);
+  // The sheet gives the text page its soft keys by the page kind: those of a
+  // page beside a handwriting page go with the handwriting page menu. (The
+  // sheet cannot be asked while it is still making its pages.)
+  m_pageMenu.LoadMenu(m_menuId == kBesideHandwritingMenu ? kHandwritingPageMenu : kPlainPageMenu);
 }
 
 void QvEditMessagePage::CustomizePopupMenu(CMenu* popup) {

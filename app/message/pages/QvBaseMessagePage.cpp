@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <string>
 
+#include "app/foundation/Contacts.h"
 #include "app/foundation/MessageBoxes.h"
 #include "app/foundation/QvFlatButton.h"
 #include "app/foundation/QvMiddleError.h"
@@ -11,6 +12,9 @@
 #include "app/mailops/InlineParts.h"
 #include "app/mailops/MessageOperations.h"
 #include "app/mailops/QvMessageRecord.h"
+#include "app/message/address/QvAddressView.h"
+#include "app/message/links/QvLinkRangeList.h"
+#include "app/protocol/Commands.h"
 #include "app/protocol/WindowMessages.h"
 #include "app/foundation/FileChoosers.h"
 #include "app/message/preview/QvTemplateFileBrowser.h"
@@ -19,6 +23,7 @@
 #include "platform/base/WinFormat.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/framework/AfxResource.h"
+#include "platform/framework/CCmdUI.h"
 #include "platform/framework/CDC.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Sync.h"
@@ -31,6 +36,8 @@ namespace {
 
 constexpr UINT kNoFontError = 20505;
 constexpr UINT kNoAddressWarning = 20139;
+constexpr UINT kContactSaved = 20059;
+constexpr UINT kContactNotSaved = 20060;
 constexpr UINT kTemplateTooLarge = 20194;
 constexpr UINT kTemplateSaved = 20059;
 constexpr UINT kTemplateNotSaved = 20060;
@@ -110,6 +117,10 @@ BEGIN_MESSAGE_MAP(QvBaseMessagePage, QvMessagePage)
   ON_MESSAGE(kFieldStep, &QvBaseMessagePage::OnFieldStep)
   ON_MESSAGE(kLayoutKeepCaret, &QvBaseMessagePage::OnLayoutKeepCaret)
   ON_COMMAND(kSelectAll, &QvBaseMessagePage::OnSelectAll)
+  ON_COMMAND_RANGE(kSaveToNewContactCommand, kSaveToNewContactCommand, &QvBaseMessagePage::OnSaveToContact)
+  ON_COMMAND_RANGE(kAddToContactCommand, kAddToContactCommand, &QvBaseMessagePage::OnSaveToContact)
+  ON_UPDATE_COMMAND_UI(kSaveToNewContactCommand, &QvBaseMessagePage::OnUpdateSaveToContact)
+  ON_UPDATE_COMMAND_UI(kAddToContactCommand, &QvBaseMessagePage::OnUpdateSaveToContact)
 END_MESSAGE_MAP()
 
 QvBaseMessagePage::QvBaseMessagePage(UINT templateId, QvMessageRecord* record, CWnd* body)
@@ -478,6 +489,78 @@ void QvBaseMessagePage::MoveFieldFocus(bool previous) {
   index = std::clamp(index + (previous ? -1 : 1), 0, static_cast<int>(order.size()) - 1);
   order[index]->SetFocus();
   ScrollCaretIntoView();
+}
+
+bool QvBaseMessagePage::FocusedAddress(CString* address) const {
+  const int row = FocusedRow();
+  if (row != kFromRow && row != kToRow && row != kCcRow && row != kBccRow) return false;
+  CWnd* field = Field(static_cast<Row>(row));
+  CString text;
+  field->GetWindowText(text);
+  // The entry under the caret when the field knows its addresses.
+  if (auto* view = dynamic_cast<QvAddressView*>(field)) {
+    CStringArray all;
+    view->GetAddresses(all);
+    const int index = view->GetCurrentIndex();
+    if (index >= 0 && index < all.GetSize()) text = all[index];
+  }
+  QvAddressRange range;
+  GetAddressRange(text, 0, 0, &range, false);
+  if (range.kind != 1) return false;
+  *address = text.Mid(range.start, std::min(range.length, kMaxAddressLength));
+  return true;
+}
+
+int QvBaseMessagePage::BodyLinkForContact(CString& target) {
+  target.Empty();
+  return 0;
+}
+
+void QvBaseMessagePage::OnSaveToContact(UINT id) {
+  const bool existing = id == kAddToContactCommand;
+  HWND focus = ::GetFocus();
+  CString text;
+  bool saved = false;
+  if (FocusedRow() != kRowCount) {
+    if (!FocusedAddress(&text)) {
+      ShowWarningBoxRes(m_hWnd, kNoAddressWarning);
+      if (focus && ::IsWindow(focus)) ::SetFocus(focus);
+      return;
+    }
+    saved = existing ? SaveAddressToExistingContact(m_hWnd, text.GetString())
+                     : SaveAddressToNewContact(m_hWnd, text.GetString());
+  } else {
+    switch (BodyLinkForContact(text)) {
+      case QvLinkRange::kMail:
+        if (text.Left(7).CompareNoCase(L"mailto:") == 0) text = text.Mid(7);
+        saved = existing ? SaveAddressToExistingContact(m_hWnd, text.GetString())
+                         : SaveAddressToNewContact(m_hWnd, text.GetString());
+        break;
+      case QvLinkRange::kWeb: saved = SaveUrlToContact(m_hWnd, text.GetString(), existing ? 1 : 0); break;
+      case QvLinkRange::kTelephone:
+        if (text.Left(4).CompareNoCase(L"tel:") == 0) text = text.Mid(4);
+        saved = SavePhoneToContact(m_hWnd, text.GetString(), existing ? 1 : 0);
+        break;
+      default:
+        ShowWarningBoxRes(m_hWnd, kNoAddressWarning);
+        if (focus && ::IsWindow(focus)) ::SetFocus(focus);
+        return;
+    }
+  }
+  // The phone book's bridge shows nothing of its own here: the person is told.
+  if (saved) {
+    ShowNoticeBoxRes(m_hWnd, kContactSaved);
+  } else if (!existing) {
+    ShowErrorBoxRes(m_hWnd, kContactNotSaved);
+  }
+  if (focus && ::IsWindow(focus)) ::SetFocus(focus);
+}
+
+// Offered in every address field, so that one without an address says so.
+void QvBaseMessagePage::OnUpdateSaveToContact(CCmdUI* ui) {
+  const int row = FocusedRow();
+  CString link;
+  ui->Enable(row == kFromRow || row == kToRow || row == kCcRow || row == kBccRow || BodyLinkForContact(link) != 0);
 }
 
 LRESULT QvBaseMessagePage::OnFieldStep(WPARAM wParam, LPARAM) {

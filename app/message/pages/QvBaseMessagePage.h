@@ -101,6 +101,13 @@ class QvBaseMessagePage : public QvMessagePage {
   void ScrollCaretIntoView();
   // The field the focus is in (a header field or the body), or -1 / kRowCount for the body.
   int FocusedRow() const;
+  // The mail address under the caret of the focused address field (From,
+  // To, Cc, Bcc), at most 64 characters; false when there is none.
+  bool FocusedAddress(CString* address) const;
+  // The body's link under the caret that the contacts can take: 1 a mail
+  // address, 2 a web address, 3 a telephone number, with its target; 0
+  // when there is none (the compose pages have no links).
+  virtual int BodyLinkForContact(CString& target);
   void MoveFieldFocus(bool previous);
 
   afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
@@ -115,6 +122,8 @@ class QvBaseMessagePage : public QvMessagePage {
   afx_msg LRESULT OnFieldStep(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnLayoutKeepCaret(WPARAM wParam, LPARAM lParam);
   afx_msg void OnSelectAll();
+  afx_msg void OnSaveToContact(UINT id);
+  afx_msg void OnUpdateSaveToContact(CCmdUI* ui);
 
   CFont m_font;
   HACCEL m_accel = nullptr;

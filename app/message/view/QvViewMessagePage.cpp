@@ -474,6 +474,13 @@ void QvViewMessagePage::OnOpenLink() {
   }
 }
 
+int QvViewMessagePage::BodyLinkForContact(CString& target) {
+  const int kind = CurrentBodyLink(target);
+  if (kind == QvLinkRange::kMail || kind == QvLinkRange::kWeb || kind == QvLinkRange::kTelephone) return kind;
+  target.Empty();
+  return 0;
+}
+
 void QvViewMessagePage::OnSaveImage() {
   CString target;
   if (CurrentBodyLink(target) == kImageLink) SaveImageLink(target);

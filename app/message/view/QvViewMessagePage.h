@@ -92,6 +92,7 @@ class QvViewMessagePage : public QvBaseMessagePage {
   // The body's current link: its target and what kind it is (QvLinkRange's
   // kinds, 6 an image); 0 when none.
   virtual int CurrentBodyLink(CString& target) = 0;
+  int BodyLinkForContact(CString& target) override;
   // The body's selected text, line ends as "\r\n".
   virtual CString BodySelection();
   // Whether "compose to" on a body link hands the whole "mailto:" request on.

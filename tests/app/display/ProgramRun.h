@@ -304,6 +304,14 @@ class XInput {
     XSync(display_, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
   }
+  // The right button where the pointer is.
+  void RightTap() {
+    if (!Ready()) return;
+    button_(display_, 3, True, 0);
+    button_(display_, 3, False, 30);
+    XSync(display_, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
   void Key(KeySym sym, bool shift = false) {
     if (!Ready()) return;
     const KeyCode code = XKeysymToKeycode(display_, sym);
@@ -346,6 +354,16 @@ inline void Tap(pid_t pid, int x, int y) {
   XInput input;
   EXPECT_TRUE(input.Ready()) << "libXtst.so.6";
   input.Tap(WindowOfProcess(input.display(), pid), x, y);
+}
+
+// A tap-and-hold at (x, y), as the desktop gives it: a tap that puts the
+// caret there, then the right button a while later (not a double tap).
+inline void HoldTap(pid_t pid, int x, int y) {
+  XInput input;
+  EXPECT_TRUE(input.Ready()) << "libXtst.so.6";
+  input.Tap(WindowOfProcess(input.display(), pid), x, y);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  input.RightTap();
 }
 
 // The desktop's close button on the program's window: the window manager's

@@ -102,15 +102,48 @@ TEST_F(HandOffsTest, TheRunningShortMailProgramIsFoundByItsTitleAndReadsTheNumbe
 }
 
 TEST_F(HandOffsTest, WithoutTheShortMailProgramItIsStartedWithTheNumberAsOneArgument) {
-  EXPECT_FALSE(LaunchSwiftnote(L"+81312345678"));  // not installed: the start fails
+  // Not installed: the desktop's handler of "sms:" gets the number.
+  EXPECT_TRUE(LaunchSwiftnote(L"+81312345678"));
   Install("swiftnote");
   EXPECT_TRUE(LaunchSwiftnote(L"+81312345678"));
   const auto started = qv::seams::HandOffs();
-  ASSERT_EQ(started.size(), 1u);
-  EXPECT_EQ(started[0].kind, HandOffKind::Program);
-  EXPECT_EQ(started[0].target, kSwiftnoteProgram);
-  EXPECT_EQ(started[0].parameters, L"-n +81312345678");
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_EQ(started[0].kind, HandOffKind::Link);
+  EXPECT_EQ(started[0].target, L"sms:+81312345678");
+  EXPECT_EQ(started[1].kind, HandOffKind::Program);
+  EXPECT_EQ(started[1].target, kSwiftnoteProgram);
+  EXPECT_EQ(started[1].parameters, L"-n +81312345678");
   EXPECT_EQ(NumberLeft(), L"<none>");
+}
+
+// The desktop takes calls and short mails only as numbers; what else a link
+// of those schemes holds is refused with a box, and nothing is handed over.
+TEST_F(HandOffsTest, CallsAndShortMailsGoToTheDesktopAsNumbersOnly) {
+  struct Case {
+    const wchar_t* uri;
+    bool handed;
+  };
+  const Case cases[] = {
+      {L"tel:0312345678", true},  {L"sms:+81-90-1234-5678", true}, {L"tel:*#06#", true},
+      {L"tel:", false},           {L"tel:03 1234", false},          {L"sms:090?body=x", false},
+      {L"tel:--help", false},      {L"tel:090\n1", false},          {L"callto:0312345678", false},
+      {L"sms:%30%31", false},     {L"tel:０３", false},
+  };
+  for (const Case& c : cases) {
+    const size_t before = qv::seams::HandOffs().size();
+    const int boxes = BoxesShown();
+    EXPECT_EQ(HandToDesktop(owner_, c.uri, 20052), c.handed) << qv::WideToUtf8(c.uri);
+    EXPECT_EQ(qv::seams::HandOffs().size(), before + (c.handed ? 1 : 0)) << qv::WideToUtf8(c.uri);
+    EXPECT_EQ(BoxesShown(), boxes + (c.handed ? 0 : 1)) << qv::WideToUtf8(c.uri);
+  }
+  // Each line of the dialler as the desktop takes it: the video lines as voice calls.
+  const wchar_t* expected[] = {L"tel:0312345678", L"tel:1840312345678", L"tel:1860312345678",
+                               L"tel:0312345678", L"tel:1840312345678", L"tel:1860312345678"};
+  for (int line = 0; line < 6; ++line) {
+    ASSERT_TRUE(DialNumber(L"0312345678", line));
+    EXPECT_EQ(qv::seams::HandOffs().back().target, expected[line]) << line;
+  }
+  EXPECT_FALSE(DialNumber(L"03 1234", 0));
 }
 
 TEST_F(HandOffsTest, HostileNumbersAndLinksAreRefusedBeforeAnythingIsHandedOver) {
@@ -218,6 +251,11 @@ TEST_F(HandOffsTest, OperaBookmarksAreAppendedUnlessOperaIsRunning) {
 }
 
 TEST_F(HandOffsTest, HelpAndFilesGoThroughTheShell) {
+  // Without the device's help viewer a notice says there is no help.
+  const int boxes = BoxesShown();
+  OpenHelp(owner_);
+  EXPECT_EQ(BoxesShown(), boxes + 1);
+  EXPECT_TRUE(qv::seams::HandOffs().empty());
   Install("peghelp");
   OpenHelp();
   WriteBytes(L"\\photo.jpg", "\xFF\xD8");

@@ -189,7 +189,7 @@ TEST_F(ViewPages, LinksActOnlyAsTheirSchemeAllows) {
       {L"\\Windows\\x.exe", IDYES, false, false, nullptr, nullptr},
       {L"http://a.jp/\r\nfile:", IDYES, false, false, nullptr, nullptr},
       {L"mailto:bob@example.jp", IDYES, false, false, L"bob@example.jp", nullptr},
-      {L"tel:0312345678", IDYES, false, false, nullptr, L"tel:0312345678"},
+      {L"tel:0312345678", IDYES, false, true, nullptr, L"tel:0312345678"},  // and to the desktop
   };
   for (const auto& c : cases) {
     asked.clear();
@@ -203,6 +203,9 @@ TEST_F(ViewPages, LinksActOnlyAsTheirSchemeAllows) {
       EXPECT_NE(asked.find(c.target), std::wstring::npos) << "the whole target is shown";
     }
     EXPECT_EQ(qv::seams::HandOffs().size(), handOffs + (c.opened ? 1 : 0)) << c.target;
+    if (c.opened && !qv::seams::HandOffs().empty()) {
+      EXPECT_EQ(qv::seams::HandOffs().back().target, c.dialled ? c.dialled : c.target);
+    }
     EXPECT_EQ(composed(), c.composedTo ? std::vector<std::wstring>{c.composedTo} : std::vector<std::wstring>{});
     CString dialled;
     ReadRegistryString(L"Software\\NORVALE\\KxPhoneLib", L"kxcprog_opt", dialled);
