@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "outside/Markwright/HtmlDocument.h"
+#include "outside/Markwright/HtmlEditHistory.h"
 #include "outside/Markwright/HtmlLayout.h"
 #include "outside/Markwright/HtmlPainter.h"
 #include "outside/Markwright/QvHtmlFileList.h"
@@ -175,6 +177,7 @@ class Control {
 
   // After any edit: layout of the touched paragraphs, caret, notifications.
   void Edited(size_t pos, size_t removed, size_t inserted) {
+    history_.Edited(caret_);
     const int oldHeight = layout_.ContentHeight();
     const size_t paras = layout_.Paras().size();
     layout_.Update(doc_, pos, removed, inserted);
@@ -196,6 +199,7 @@ class Control {
     caret_ = std::min(pos, doc_.Length());
     if (!extend) anchor_ = caret_;
     typingSet_ = false;
+    history_.BreakRun();
     ScrollToCaret();
     PlaceCaret();
     InvalidateRect(hwnd_, nullptr, FALSE);
@@ -227,9 +231,16 @@ class Control {
     Notify(HEN_FORMAT, &n);
   }
 
-  void ReplaceSelection(std::wstring_view text) {
+  // Every edit of the document first leaves its step in the history.
+  void Step(EditHistory::Kind kind = EditHistory::kOther) { history_.Record(doc_, anchor_, caret_, kind); }
+  void Restore(std::optional<EditHistory::State> state);
+  bool Undo() { return history_.CanUndo() && !ReadOnly() ? (Restore(history_.Undo({doc_, anchor_, caret_})), true) : false; }
+  bool Redo() { return history_.CanRedo() && !ReadOnly() ? (Restore(history_.Redo({doc_, anchor_, caret_})), true) : false; }
+
+  void ReplaceSelection(std::wstring_view text, EditHistory::Kind kind = EditHistory::kOther) {
     const size_t from = SelFrom(), to = SelTo();
     const uint32_t format = TypingFormat();
+    if (from != to || !text.empty()) Step(kind);
     doc_.Erase(from, to);
     const size_t n = doc_.InsertText(from, text, format);
     if (doc_.FormatOf(format).attrs & kBlink) StartBlinking();
@@ -237,14 +248,16 @@ class Control {
     Edited(from, to - from, n);
     typingSet_ = false;
   }
-  void DeleteRange(size_t from, size_t to) {
+  void DeleteRange(size_t from, size_t to, EditHistory::Kind kind = EditHistory::kOther) {
     if (from >= to) return;
+    Step(kind);
     doc_.Erase(from, to);
     caret_ = anchor_ = from;
     Edited(from, to - from, 0);
   }
 
   void Load(const std::wstring& html) {
+    history_.Clear();
     doc_.LoadHtml(html);
     pictures_.clear();
     caret_ = anchor_ = 0;
@@ -274,6 +287,14 @@ class Control {
   RECT LinkRect(int index);
   bool MoveLinkFocus(bool previous, const RECT* within);
 
+  // A writable body takes Enter from the dialog it sits in, as a multi-line
+  // edit that wants its returns does; Tab and Escape stay the dialog's.
+  LRESULT DlgCode(const MSG* msg) const {
+    const LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL;
+    if (!msg || ReadOnly()) return code;
+    const bool enter = msg->message == WM_KEYDOWN ? msg->wParam == VK_RETURN : msg->message == WM_CHAR && msg->wParam == L'\r';
+    return enter ? code | DLGC_WANTALLKEYS : code;
+  }
   void OnKeyDown(WPARAM key);
   void OnChar(wchar_t c);
   void Paint();
@@ -284,6 +305,7 @@ class Control {
       ReportFormat();
       return;
     }
+    Step();
     doc_.ApplyFormat(SelFrom(), SelTo(), mask, value);
     Edited(SelFrom(), SelTo() - SelFrom(), SelTo() - SelFrom());
     if (value.attrs & mask & kBlink) StartBlinking();
@@ -293,7 +315,8 @@ class Control {
   void SetParagraph(WPARAM wParam, LPARAM lParam, bool on) {
     int kind = static_cast<int>(static_cast<intptr_t>(wParam));
     if (kind == -1) kind = static_cast<int>(lParam);
-    if (kind < 1 || kind > 5) return;
+    if (kind < 1 || kind > 5 || ReadOnly()) return;
+    Step();
     doc_.SetParagraphKind(SelFrom(), SelTo(), kind, on);
     const size_t from = doc_.ParagraphStart(SelFrom());
     const size_t to = doc_.ParagraphEnd(SelTo());
@@ -303,6 +326,7 @@ class Control {
 
   HWND hwnd_;
   Document doc_;
+  EditHistory history_;
   Layout layout_;
   LOGFONTW base_{};
   HFONT font_ = nullptr;
@@ -579,11 +603,37 @@ void Control::InsertImage(const wchar_t* path) {
   Object o;
   o.source = path;
   const size_t from = SelFrom(), to = SelTo();
+  Step();
   doc_.Erase(from, to);
   const size_t added = doc_.InsertObject(from, o);
   if (added) PictureOf(static_cast<uint32_t>(doc_.ObjectCount() - 1));
   caret_ = anchor_ = from + added;
   Edited(from, to - from, added);
+}
+
+// Back (or forward) to a state of the history. Pictures of objects the
+// state shares with the document stay decoded.
+void Control::Restore(std::optional<EditHistory::State> state) {
+  if (!state) return;
+  const size_t limit = doc_.limit();
+  pictures_.resize(std::min({pictures_.size(), doc_.ObjectCount(), state->doc.ObjectCount()}));
+  for (uint32_t id = 0; id < pictures_.size(); ++id) {
+    if (!(state->doc.ObjectOf(id) == doc_.ObjectOf(id))) pictures_[id].reset();
+  }
+  doc_ = std::move(state->doc);
+  doc_.set_limit(limit);
+  anchor_ = std::min(state->anchor, doc_.Length());
+  caret_ = std::min(state->caret, doc_.Length());
+  typingSet_ = false;
+  linksValid_ = false;
+  focusedLink_ = -1;
+  goalX_ = -1;
+  Relayout();
+  ScrollToCaret();
+  PlaceCaret();
+  if (eventMask_ & ENM_CHANGE) Command(EN_CHANGE);
+  ReportDroppedParts();
+  ReportFormat();
 }
 
 void Control::OnKeyDown(WPARAM key) {
@@ -608,6 +658,11 @@ void Control::OnKeyDown(WPARAM key) {
   const POINT now = layout_.PointOf(caret_, &h, &top);
   const int goal = goalX_ >= 0 ? goalX_ : now.x;
   bool keepGoal = false;
+  if (ctrl && (key == 'Z' || key == 'Y')) {
+    if (key == 'Z') Undo();
+    else Redo();
+    return;
+  }
   switch (key) {
     case VK_LEFT:
       if (!shift && SelFrom() != SelTo()) pos = SelFrom();
@@ -628,7 +683,7 @@ void Control::OnKeyDown(WPARAM key) {
     case VK_DELETE:
       if (ReadOnly()) return;
       if (SelFrom() != SelTo()) DeleteRange(SelFrom(), SelTo());
-      else if (caret_ < len) DeleteRange(caret_, caret_ + 1);
+      else if (caret_ < len) DeleteRange(caret_, caret_ + 1, EditHistory::kDeleting);
       ReportFormat();
       return;
     default:
@@ -644,13 +699,14 @@ void Control::OnChar(wchar_t c) {
   goalX_ = -1;
   if (c == VK_BACK) {
     if (SelFrom() != SelTo()) DeleteRange(SelFrom(), SelTo());
-    else if (caret_ > 0) DeleteRange(caret_ - 1, caret_);
+    else if (caret_ > 0) DeleteRange(caret_ - 1, caret_, EditHistory::kDeleting);
     ReportFormat();
     return;
   }
   if (c == L'\r' || c == L'\n') {
     if (GetKeyState(VK_SHIFT) & 0x8000) {
       const size_t from = SelFrom(), to = SelTo();
+      Step();
       doc_.Erase(from, to);
       const size_t n = doc_.InsertLineBreak(from);
       caret_ = anchor_ = from + n;
@@ -662,7 +718,7 @@ void Control::OnChar(wchar_t c) {
   }
   if (c < 0x20 || c == 0x7F) return;
   const wchar_t text[1] = {c};
-  ReplaceSelection(std::wstring_view(text, 1));
+  ReplaceSelection(std::wstring_view(text, 1), EditHistory::kTyping);
 }
 
 void Control::Paint() {
@@ -734,6 +790,7 @@ LRESULT Control::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
     case WM_SETTEXT: {
       const auto* text = reinterpret_cast<const wchar_t*>(lParam);
+      history_.Clear();
       doc_.LoadText(text ? text : L"");
       pictures_.clear();
       caret_ = anchor_ = 0;
@@ -752,7 +809,7 @@ LRESULT Control::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       const std::wstring html = doc_.ToHtml();
       return wParam == 0 ? static_cast<LRESULT>(html.size()) : CopyText(html, wParam, lParam);
     }
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL;
+    case WM_GETDLGCODE: return DlgCode(reinterpret_cast<const MSG*>(lParam));
     case WM_SETFOCUS:
       CreateCaret(hwnd_, nullptr, 2, 16);
       PlaceCaret();
@@ -903,11 +960,18 @@ LRESULT Control::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case EM_GETMODIFY: return 0;
-    case EM_CANUNDO: return FALSE;  // no undo: the compose pages never ask for one
+    case EM_CANUNDO: return history_.CanUndo() && !ReadOnly();
+    case EM_CANREDO: return history_.CanRedo() && !ReadOnly();
+    case WM_UNDO:
+    case EM_UNDO: return Undo();
+    case EM_REDO: return Redo();
+    case EM_EMPTYUNDOBUFFER: history_.Clear(); return 0;
     case EM_REPLACESEL: {
       const auto* text = reinterpret_cast<const wchar_t*>(lParam);
       if (!text || ReadOnly()) return 0;
       ReplaceSelection(text);
+      // A replacement the caller will not have undone leaves nothing before it to undo.
+      if (!wParam) history_.Clear();
       return 0;
     }
     case WM_COPY:
@@ -952,6 +1016,7 @@ LRESULT Control::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case HEM_SETBKCOLOR:
+      if ((static_cast<uint32_t>(wParam) & 0xFFFFFF) != doc_.background()) Step();
       doc_.SetBackground(static_cast<uint32_t>(wParam) & 0xFFFFFF);
       InvalidateRect(hwnd_, nullptr, FALSE);
       return TRUE;
@@ -960,6 +1025,7 @@ LRESULT Control::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case HEM_INSERTRULE: {
       if (ReadOnly()) return 0;
+      Step();
       const size_t from = doc_.ParagraphStart(caret_);
       const size_t before = doc_.Length();
       const size_t after = doc_.InsertRule(doc_.ParagraphEnd(caret_) + 1 <= doc_.Length() ? doc_.ParagraphEnd(caret_) + 1 : doc_.Length());
@@ -971,6 +1037,7 @@ LRESULT Control::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case HEM_APPENDTEXT: {
       const auto* text = lParam ? reinterpret_cast<const wchar_t*>(lParam) : reinterpret_cast<const wchar_t*>(wParam);
       if (!text) return 0;
+      Step();
       const size_t at = doc_.Length();
       const size_t n = doc_.InsertText(at, text, 0);
       Edited(at, 0, n);

@@ -223,10 +223,11 @@ TEST_F(HtmlControl, FormatReportFollowsTheCaret) {
 }
 
 // Edit scripts: keys, characters and formats across run boundaries, with
-// the HTML and the caret they leave.
-TEST_F(HtmlControl, EditScriptsKeepModelAndCaret) {
+// the HTML and the caret they leave; every script is undone to the document
+// it started from and its selection, and done again to the same end.
+TEST_F(HtmlControl, EditScriptsKeepModelAndCaretAndUndoAndRedo) {
   struct Op {
-    enum Kind { kChar, kKey, kSel, kFormat, kColor, kPara, kRule, kAppend, kReplace, kMsg } kind;
+    enum Kind { kChar, kKey, kSel, kFormat, kColor, kPara, kRule, kAppend, kReplace, kMsg, kImage, kBack } kind;
     WPARAM a = 0;
     LPARAM b = 0;
     const wchar_t* text = nullptr;
@@ -270,11 +271,20 @@ TEST_F(HtmlControl, EditScriptsKeepModelAndCaret) {
       {L"<div><b>ab</b>c</div>", {{Op::kSel, 1, 1}, {Op::kReplace, 0, 0, L"\uE63Ex"}}, L"<div><b>a\uE63Exb</b>c</div>", 3},
       {L"<div>abc</div>", {{Op::kSel, 0, 1}, {Op::kMsg, WM_CUT}, {Op::kSel, 2, 2}, {Op::kMsg, WM_PASTE}},
        L"<div>bca</div>", 3},
+      {L"<div>ab</div>", {{Op::kSel, 1, 1}, {Op::kImage}}, L"<div>a<img src=\"pic.png\">b</div>", 2},
+      {L"<div>a</div>", {{Op::kBack, 0x00FFFF}}, L"<body bgcolor=\"#ffff00\"><div>a</div></body>", 0},
+      {L"<div>a<b>bc</b></div><div align=right>d</div>", {{Op::kSel, 0, -1}, {Op::kReplace, 0, 0, L""}}, L"", 0},
+      {L"<div>ab</div>", {{Op::kSel, 2, 2}, {Op::kChar, VK_BACK}, {Op::kChar, VK_BACK}, {Op::kChar, L'x'}}, L"<div>x</div>", 1},
   };
   Create();
   for (const Script& s : scripts) {
     Load(s.html);
+    const std::wstring loaded = Html();
+    EXPECT_FALSE(Send(EM_CANUNDO)) << s.html;
+    CHARRANGE first{-2, -2};
     for (const Op& op : s.ops) {
+      const bool moves = op.kind == Op::kSel || (op.kind == Op::kKey && (op.a == VK_LEFT || op.a == VK_RIGHT));
+      if (first.cpMin == -2 && !moves) first = Sel();  // where the first edit found the selection
       switch (op.kind) {
         case Op::kChar: Send(WM_CHAR, op.a); break;
         case Op::kKey: Send(WM_KEYDOWN, op.a); break;
@@ -290,11 +300,115 @@ TEST_F(HtmlControl, EditScriptsKeepModelAndCaret) {
         case Op::kAppend: Send(HEM_APPENDTEXT, 0, reinterpret_cast<LPARAM>(op.text)); break;
         case Op::kReplace: Send(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(op.text)); break;
         case Op::kMsg: Send(static_cast<UINT>(op.a)); break;
+        case Op::kImage: Send(HEM_INSERTIMAGE, 0, reinterpret_cast<LPARAM>(picture_.c_str())); break;
+        case Op::kBack: Send(HEM_SETBKCOLOR, op.a); break;
       }
     }
-    EXPECT_EQ(Html(), s.expect) << s.html;
+    std::wstring html = Html();
+    if (s.ops.front().kind == Op::kImage || s.ops.back().kind == Op::kImage) {
+      const size_t at = html.find(picture_);  // the device path, written as the page's own name
+      if (at != std::wstring::npos) html.replace(at, picture_.size(), L"pic.png");
+    }
+    EXPECT_EQ(html, s.expect) << s.html;
     EXPECT_EQ(Sel().cpMax, s.caret) << s.html;
+    const std::wstring done = Html();
+    const CHARRANGE doneSel = Sel();
+    int steps = 0;
+    while (Send(EM_CANUNDO) && steps < 10) steps += Send(EM_UNDO) ? 1 : 100;
+    EXPECT_GE(steps, 1) << s.html;
+    EXPECT_EQ(Html(), loaded) << s.html << ": undone";
+    EXPECT_EQ(Sel().cpMin, first.cpMin) << s.html << ": undone";
+    EXPECT_EQ(Sel().cpMax, first.cpMax) << s.html << ": undone";
+    EXPECT_FALSE(Send(EM_UNDO)) << s.html;
+    while (Send(EM_CANREDO) && steps > 0) steps -= Send(EM_REDO) ? 1 : 100;
+    EXPECT_EQ(steps, 0) << s.html;
+    EXPECT_EQ(Html(), done) << s.html << ": done again";
+    EXPECT_EQ(Sel().cpMax, doneSel.cpMax) << s.html << ": done again";
   }
+}
+
+// Undo and redo as the parent hears them: a run of typing is one step, each
+// step taken back or done again tells of the change and of the format at the
+// caret, and a read-only control offers neither. Enter is the control's own
+// in a dialog while it is writable.
+TEST_F(HtmlControl, UndoRedoMessagesAndWhatTheParentHears) {
+  using qv::seams::MsgEntry;
+  namespace seq = qv::seams::seq;
+  Create();
+  Load(L"<div>x</div>");
+  Send(EM_SETSEL, 1, 1);
+  const MsgEntry changed{WM_COMMAND, seq::sent | seq::parent | seq::wparam, MAKEWPARAM(1070, EN_CHANGE)};
+  const MsgEntry taller{WM_COMMAND, seq::sent | seq::parent | seq::wparam, MAKEWPARAM(1070, HEN_HEIGHTCHANGED)};
+  const MsgEntry format{WM_NOTIFY, seq::sent | seq::parent | seq::code, 0, 0, HEN_FORMAT};
+  MSG enterKey{ctrl_, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+  MSG enterChar{ctrl_, WM_CHAR, L'\r', 0, 0, {}};
+  MSG tabKey{ctrl_, WM_KEYDOWN, VK_TAB, 0, 0, {}};
+  struct Step {
+    const char* what;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT answer;
+    const wchar_t* text;  // the plain text after it
+    std::vector<MsgEntry> heard;
+  };
+  const Step steps[] = {
+      {"nothing to undo", EM_CANUNDO, 0, 0, FALSE, L"x", {}},
+      {"typed", WM_CHAR, L'a', 0, 0, L"xa", {changed}},
+      {"typed on", WM_CHAR, L'b', 0, 0, L"xab", {changed}},
+      {"Enter", WM_CHAR, L'\r', 0, 0, L"xab\r\n", {taller, changed}},
+      {"a step to undo", EM_CANUNDO, 0, 0, TRUE, L"xab\r\n", {}},
+      {"nothing to redo", EM_CANREDO, 0, 0, FALSE, L"xab\r\n", {}},
+      {"Enter undone", EM_UNDO, 0, 0, TRUE, L"xab", {taller, changed, format}},
+      {"typing undone as one", WM_UNDO, 0, 0, TRUE, L"x", {changed, format}},
+      {"no more", EM_UNDO, 0, 0, FALSE, L"x", {}},
+      {"redo", EM_CANREDO, 0, 0, TRUE, L"x", {}},
+      {"typing again", EM_REDO, 0, 0, TRUE, L"xab", {changed, format}},
+      {"a new edit ends redo", WM_CHAR, L'c', 0, 0, L"xabc", {changed}},
+      {"redo gone", EM_CANREDO, 0, 0, FALSE, L"xabc", {}},
+      {"wants Enter", WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enterKey),
+       DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTALLKEYS, L"xabc", {}},
+      {"and its character", WM_GETDLGCODE, 0, reinterpret_cast<LPARAM>(&enterChar),
+       DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTALLKEYS, L"xabc", {}},
+      {"not Tab", WM_GETDLGCODE, VK_TAB, reinterpret_cast<LPARAM>(&tabKey),
+       DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL, L"xabc", {}},
+      {"read-only", EM_SETREADONLY, TRUE, 0, TRUE, L"xabc", {}},
+      {"offers no undo", EM_CANUNDO, 0, 0, FALSE, L"xabc", {}},
+      {"nor takes one", EM_UNDO, 0, 0, FALSE, L"xabc", {}},
+      {"nor Enter", WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enterKey),
+       DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL, L"xabc", {}},
+      {"writable", EM_SETREADONLY, FALSE, 0, TRUE, L"xabc", {}},
+      {"loading forgets", HEM_LOADHTML, reinterpret_cast<WPARAM>(L"<div>new</div>"), 0, TRUE, L"new", {}},
+      {"so nothing to undo", EM_UNDO, 0, 0, FALSE, L"new", {}},
+  };
+  for (const Step& s : steps) {
+    log_.Keep({WM_COMMAND, WM_NOTIFY});
+    log_.KeepCodes({HEN_FORMAT});
+    log_.Clear();
+    EXPECT_EQ(Send(s.message, s.wParam, s.lParam), s.answer) << s.what;
+    wchar_t text[64] = {};
+    Send(HEM_GETTEXT, 64, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(std::wstring(text), s.text) << s.what;
+    EXPECT_EQ(log_.Compare(ctrl_, s.heard), "") << s.what;
+  }
+}
+
+// The history is bounded: many separate edits of a large body keep only
+// what the bound allows, and the newest step always comes back.
+TEST_F(HtmlControl, UndoHistoryIsBounded) {
+  Create();
+  Send(EM_EXLIMITTEXT, 0, 1 << 20);
+  Send(HEM_APPENDTEXT, 0, reinterpret_cast<LPARAM>(std::wstring(300000, L'あ').c_str()));
+  int undone = 0;
+  for (int i = 0; i < 20; ++i) {
+    Send(EM_SETSEL, i, i);  // apart: each its own step
+    Send(WM_CHAR, L'a');
+  }
+  while (Send(EM_UNDO)) ++undone;
+  // About a million characters held at most: three copies of this body.
+  EXPECT_GE(undone, 1);
+  EXPECT_LE(undone, 4);
+  EXPECT_EQ(Send(HEM_GETTEXTLENGTH), 300000 + 20 - undone);
 }
 
 TEST_F(HtmlControl, HeightChangeIsReportedOnlyWhenItChanges) {
