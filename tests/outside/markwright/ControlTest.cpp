@@ -411,6 +411,38 @@ TEST_F(HtmlControl, UndoHistoryIsBounded) {
   EXPECT_EQ(Send(HEM_GETTEXTLENGTH), 300000 + 20 - undone);
 }
 
+// A received quotation stands in by a step for each level, beside a bar for
+// each; a paragraph broken inside it stays in it, and undo takes the break
+// back. Drawn into markwright-quote.png.
+TEST_F(HtmlControl, QuotationsAreDrawnIndented) {
+  Create();
+  Load(L"<div>mine</div><blockquote>quoted<blockquote>deeper</blockquote></blockquote><div>after</div>");
+  struct Case {
+    LONG index;  // first character of the paragraph
+    int levels;
+  };
+  const LONG left = LOWORD(Send(EM_POSFROMCHAR, 0));
+  for (const Case c : {Case{5, 1}, Case{12, 2}, Case{19, 0}}) {
+    const LRESULT at = Send(EM_POSFROMCHAR, static_cast<WPARAM>(c.index));
+    EXPECT_EQ(static_cast<short>(LOWORD(at)), left + 12 * c.levels) << c.index;
+    SavePng("markwright-quote.png");
+    const int y = static_cast<short>(HIWORD(at)) + 4;
+    for (int level = 0; level < 2; ++level) {
+      const COLORREF bar = ScreenAt(4 + 12 * level + 3, y);
+      EXPECT_EQ(bar == 0xC0C0C0, level < c.levels) << c.index << " level " << level << " colour " << std::hex << bar;
+    }
+  }
+  Send(EM_SETSEL, 11, 11);  // the end of "quoted"
+  Send(WM_CHAR, L'\r');
+  Send(WM_CHAR, L'q');
+  EXPECT_EQ(Html(), L"<div>mine</div><blockquote><div>quoted</div><div>q</div><blockquote><div>deeper</div></blockquote>"
+                    L"</blockquote><div>after</div>");
+  Send(EM_UNDO);
+  Send(EM_UNDO);
+  EXPECT_EQ(Html(), L"<div>mine</div><blockquote><div>quoted</div><blockquote><div>deeper</div></blockquote>"
+                    L"</blockquote><div>after</div>");
+}
+
 TEST_F(HtmlControl, HeightChangeIsReportedOnlyWhenItChanges) {
   Create();
   Load(L"<div>a</div>");
