@@ -18,11 +18,15 @@
 #include "outside/Markwright/HtmlPainter.h"
 #include "outside/Markwright/QvHtmlFileList.h"
 #include "platform/base/ScopedHandle.h"
+#include "platform/base/WideText.h"
 #include "platform/imaging/Imaging.h"
 #include "platform/kernel/Files.h"
 #include "platform/ui/controls/RichEdit.h"
 #include "platform/ui/input/Caret.h"
 #include "platform/ui/input/Clipboard.h"
+#include "platform/ui/input/Ime.h"
+#include "platform/ui/text/ImeComposition.h"
+#include "platform/ui/theme/StylePainter.h"
 #include "platform/ui/window/ScopedGetDC.h"
 
 namespace markwright {
@@ -83,6 +87,7 @@ class Control {
     // Pictures are asked for before the layout runs, so that the parent's
     // answer to a notification never finds a layout half built.
     for (uint32_t id = 0; id < doc_.ObjectCount(); ++id) PictureOf(id);
+    composeLen_ = 0;
     layout_.Build(doc_);
     AfterLayout();
   }
@@ -170,7 +175,7 @@ class Control {
   }
   void ScrollToCaret() {
     int h = 0, top = 0;
-    layout_.PointOf(caret_, &h, &top);
+    layout_.PointOf(ShownCaret(), &h, &top);
     if (top < scrollY_) ScrollTo(top);
     else if (top + h > scrollY_ + ClientHeight()) ScrollTo(top + h - ClientHeight());
   }
@@ -196,6 +201,7 @@ class Control {
   }
 
   void SetCaret(size_t pos, bool extend) {
+    HideComposition();
     caret_ = std::min(pos, doc_.Length());
     if (!extend) anchor_ = caret_;
     typingSet_ = false;
@@ -205,11 +211,22 @@ class Control {
     InvalidateRect(hwnd_, nullptr, FALSE);
     ReportFormat();
   }
+  // The caret stands after a composition being shown.
+  size_t ShownCaret() const { return Composing() ? composeAt_ + composeLen_ : caret_; }
   void PlaceCaret() {
     if (GetFocus() != hwnd_) return;
     int h = 0, top = 0;
-    const POINT p = layout_.PointOf(caret_, &h, &top);
+    const POINT p = layout_.PointOf(ShownCaret(), &h, &top);
     SetCaretPos(p.x, top - scrollY_);
+    // The candidate list goes below the line, leaving the composition seen.
+    const POINT from = Composing() ? layout_.PointOf(composeAt_) : p;
+    if (HIMC context = ImmGetContext(hwnd_)) {
+      const LONG bottom = top - scrollY_ + h;
+      CANDIDATEFORM form{0, CFS_EXCLUDE, {from.x, bottom},
+                         {std::min(from.x, p.x), from.y - scrollY_, std::max(from.x, p.x) + 1, bottom}};
+      ImmSetCandidateWindow(context, &form);
+      ImmReleaseContext(hwnd_, context);
+    }
   }
 
   uint32_t TypingFormat() {
@@ -232,12 +249,34 @@ class Control {
   }
 
   // Every edit of the document first leaves its step in the history.
-  void Step(EditHistory::Kind kind = EditHistory::kOther) { history_.Record(doc_, anchor_, caret_, kind); }
+  void Step(EditHistory::Kind kind = EditHistory::kOther) {
+    HideComposition();
+    history_.Record(doc_, anchor_, caret_, kind);
+  }
+
+  // The input method's text being composed stands at the caret in a copy of
+  // the document, laid out and drawn as the same text typed would be, but is
+  // no part of the document: its result comes as characters, one step of
+  // typing. Every edit takes it out of the layout first.
+  bool Composing() const { return composeLen_ > 0; }
+  const Document& Shown() const { return Composing() ? composed_ : doc_; }
+  void ShowComposition(const std::wstring& text);
+  void HideComposition() { ShowComposition(std::wstring()); }
+  void OnComposition(UINT message, LPARAM lParam) {
+    if (message == WM_IME_COMPOSITION && (lParam & GCS_COMPSTR) && !(lParam & GCS_RESULTSTR) && !ReadOnly()) {
+      ShowComposition(qv::Utf16ToWide(qv::ui::text::ImeComposition::ReadFrom(hwnd_)));
+      return;
+    }
+    HideComposition();  // started, ended, or the result is on its way as characters
+    if (message == WM_IME_COMPOSITION && (lParam & GCS_RESULTSTR)) history_.BreakRun();
+  }
+  void PaintComposition(HDC dc);
   void Restore(std::optional<EditHistory::State> state);
   bool Undo() { return history_.CanUndo() && !ReadOnly() ? (Restore(history_.Undo({doc_, anchor_, caret_})), true) : false; }
   bool Redo() { return history_.CanRedo() && !ReadOnly() ? (Restore(history_.Redo({doc_, anchor_, caret_})), true) : false; }
 
   void ReplaceSelection(std::wstring_view text, EditHistory::Kind kind = EditHistory::kOther) {
+    HideComposition();
     const size_t from = SelFrom(), to = SelTo();
     const uint32_t format = TypingFormat();
     if (from != to || !text.empty()) Step(kind);
@@ -327,6 +366,9 @@ class Control {
   HWND hwnd_;
   Document doc_;
   EditHistory history_;
+  Document composed_;  // the document with the composition in it, while there is one
+  size_t composeAt_ = 0;
+  size_t composeLen_ = 0;
   Layout layout_;
   LOGFONTW base_{};
   HFONT font_ = nullptr;
@@ -727,21 +769,52 @@ void Control::Paint() {
   RECT rc{};
   GetClientRect(hwnd_, &rc);
   Layout::PaintState s;
-  s.selFrom = SelFrom();
-  s.selTo = SelTo();
+  s.selFrom = Composing() ? 0 : SelFrom();  // the composition stands in for the selection
+  s.selTo = Composing() ? 0 : SelTo();
   if (focusedLink_ >= 0 && static_cast<size_t>(focusedLink_) < Links().size() && GetFocus() == hwnd_) {
     s.linkFrom = Links()[static_cast<size_t>(focusedLink_)].from;
     s.linkTo = Links()[static_cast<size_t>(focusedLink_)].to;
   }
   s.caret = !ReadOnly() && qv::ui::CaretShown(hwnd_);
-  s.caretPos = caret_;
+  s.caretPos = ShownCaret();
   s.scrollY = scrollY_;
   s.background = doc_.background();
   s.blinkHidden = blinkHidden_;
   s.marqueeStep = marqueeStep_;
   s.drawObject = [this](HDC d, uint32_t id, const RECT& r) { DrawPicture(d, id, r); };
-  layout_.Paint(dc, doc_, rc, ps.rcPaint, s);
+  layout_.Paint(dc, Shown(), rc, ps.rcPaint, s);
+  if (Composing()) PaintComposition(dc);
   EndPaint(hwnd_, &ps);
+}
+
+void Control::ShowComposition(const std::wstring& text) {
+  const size_t old = composeLen_;
+  if (old == 0 && text.empty()) return;
+  if (old == 0) composeAt_ = caret_;
+  size_t added = 0;
+  if (!text.empty()) {
+    const uint32_t format = TypingFormat();
+    composed_ = doc_;
+    composed_.set_limit(kMaxChars);  // shown whole; the result meets the limit as characters
+    added = composed_.InsertText(composeAt_, text, format);
+  }
+  composeLen_ = added;
+  layout_.Update(added ? composed_ : doc_, composeAt_, old, added);
+  if (!added) composed_ = Document();
+  AfterLayout();
+  ScrollToCaret();
+  PlaceCaret();
+}
+
+// The shared mark of text being composed, under each line of it, in the
+// colour it will be typed in.
+void Control::PaintComposition(HDC dc) {
+  const Format& f = composed_.FormatAt(composeAt_);
+  const COLORREF ink = f.color == kNoColor ? 0x000000 : static_cast<COLORREF>(f.color);
+  for (RECT r : layout_.RunRects(composeAt_, composeAt_ + composeLen_)) {
+    OffsetRect(&r, 0, -scrollY_);
+    qv::ui::StylePainter::PaintCompositionMark(dc, r, ink);
+  }
 }
 
 LRESULT CopyText(const std::wstring& text, WPARAM size, LPARAM buffer) {
@@ -820,11 +893,17 @@ LRESULT Control::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       ReportFormat();
       return 0;
     case WM_KILLFOCUS:
+      HideComposition();
       DestroyCaret();
       Command(EN_KILLFOCUS);
       InvalidateRect(hwnd_, nullptr, FALSE);
       return 0;
     case WM_KEYDOWN: OnKeyDown(wParam); return 0;
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_COMPOSITION:
+    case WM_IME_ENDCOMPOSITION:
+      OnComposition(message, lParam);
+      return 0;
     case WM_CHAR: OnChar(static_cast<wchar_t>(wParam)); return 0;
     case WM_LBUTTONDOWN: {
       SetFocus(hwnd_);

@@ -335,6 +335,26 @@ POINT Layout::PointOf(size_t pos, int* lineHeight, int* lineTop) const {
   return POINT{kMargin + line.x0 + p.xs[rel], p.y + line.y};
 }
 
+std::vector<RECT> Layout::RunRects(size_t from, size_t to) const {
+  std::vector<RECT> out;
+  if (paras_.empty() || from >= to) return out;
+  for (size_t pi = ParaIndexOf(from); pi < paras_.size() && paras_[pi].start < to; ++pi) {
+    const ParaBox& p = paras_[pi];
+    for (size_t li = 0; li < p.lines.size(); ++li) {
+      const LineBox& line = p.lines[li];
+      const size_t a = std::max(p.start + line.start, from);
+      const size_t b = std::min(p.start + line.end, to);
+      if (a >= b) continue;
+      // A wrapped line ends where its shown text ends; the last line at its end mark.
+      const bool last = li + 1 == p.lines.size();
+      const int right = b < p.start + line.end || last ? p.xs[b - p.start] : line.width;
+      const int left = kMargin + line.x0;
+      out.push_back(RECT{left + p.xs[a - p.start], p.y + line.y, left + right, p.y + line.y + line.height});
+    }
+  }
+  return out;
+}
+
 size_t Layout::PosAt(POINT pt) const {
   if (paras_.empty()) return 0;
   auto it = std::upper_bound(paras_.begin(), paras_.end(), pt.y, [](int y, const ParaBox& box) { return y < box.y; });

@@ -72,6 +72,8 @@ class Layout {
   size_t LineIndexOf(size_t pos) const;
   size_t LineStart(size_t lineIndex) const;
   size_t MoveLines(size_t pos, int delta, int x) const;
+  // What [from, to) covers, a rectangle a line (document coordinates).
+  std::vector<RECT> RunRects(size_t from, size_t to) const;
 
   FontEntry& FontFor(const Format& f);
   HDC dc() const { return dc_; }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "outside/Markwright/HtmlEditCtrl.h"
@@ -12,6 +13,8 @@
 #include "platform/gdi/ScopedGdi.h"
 #include "platform/gdi/Surface.h"
 #include "platform/ui/controls/RichEdit.h"
+#include "platform/ui/input/Ime.h"
+#include "platform/ui/input/Keyboard.h"
 #include "platform/ui/window/Screen.h"
 #include "tests/platform/ui/UiTest.h"
 #include "tests/support/TestImages.h"
@@ -441,6 +444,93 @@ TEST_F(HtmlControl, QuotationsAreDrawnIndented) {
   Send(EM_UNDO);
   EXPECT_EQ(Html(), L"<div>mine</div><blockquote><div>quoted</div><blockquote><div>deeper</div></blockquote>"
                     L"</blockquote><div>after</div>");
+}
+
+// The input method's composition as the display feeds it: shown at the
+// caret with the composition's underline, no part of the text until its
+// result comes as characters, which are one step of undo; a cancelled one
+// leaves nothing. The candidate list goes below the caret. Drawn into
+// markwright-composition.png while composing.
+TEST_F(HtmlControl, CompositionIsDrawnInPlaceAndCommittedAsOneStep) {
+  using qv::seams::MsgEntry;
+  namespace seq = qv::seams::seq;
+  Create();
+  Load(L"<div>ab</div>");
+  SetFocus(ctrl_);
+  Send(EM_SETSEL, 2, 2);
+  Pump();
+  const int lineBottom = 4 + HIWORD(Send(HEM_GETCARETSIZE)) - 1;  // the last row of the first line
+  const int from = LOWORD(Send(EM_POSFROMCHAR, 2));
+  const auto text = [&] {
+    wchar_t out[64] = {};
+    Send(HEM_GETTEXT, 64, reinterpret_cast<LPARAM>(out));
+    return std::wstring(out);
+  };
+  const auto caretX = [] {
+    POINT p{};
+    GetCaretPos(&p);
+    return static_cast<int>(p.x);
+  };
+  // Black pixels of the underline's row between two x.
+  const auto marked = [&](int x0, int x1) {
+    UpdateWindow(ctrl_);
+    int n = 0;
+    for (int x = x0; x < x1; ++x) n += ScreenAt(x, lineBottom) == 0x000000;
+    return n;
+  };
+  const MsgEntry changed{WM_COMMAND, seq::sent | seq::parent | seq::wparam, MAKEWPARAM(1070, EN_CHANGE)};
+  struct Step {
+    const char* what;
+    std::vector<std::tuple<UINT, WPARAM, LPARAM, const wchar_t*>> fed;
+    const wchar_t* text;
+    int shownChars;  // characters of composition the caret stands past (0: none)
+    std::vector<MsgEntry> heard;
+  };
+  const Step steps[] = {
+      {"start", {{WM_IME_STARTCOMPOSITION, 0, 0, L""}}, L"ab", 0, {{WM_IME_STARTCOMPOSITION, seq::posted}}},
+      {"update", {{WM_IME_COMPOSITION, L'ん', GCS_COMPSTR | GCS_CURSORPOS, L"にほん"}}, L"ab", 3,
+       {{WM_IME_COMPOSITION, seq::posted}}},
+      {"shorter", {{WM_IME_COMPOSITION, L'に', GCS_COMPSTR | GCS_CURSORPOS, L"に"}}, L"ab", 1,
+       {{WM_IME_COMPOSITION, seq::posted}}},
+      {"commit",
+       {{WM_IME_COMPOSITION, L'本', GCS_RESULTSTR, L"日本"}, {WM_CHAR, L'日', 1, L""}, {WM_CHAR, L'本', 1, L""},
+        {WM_IME_ENDCOMPOSITION, 0, 0, L""}},
+       L"ab日本", 0,
+       {{WM_IME_COMPOSITION, seq::posted}, {WM_CHAR, seq::posted}, changed, {WM_CHAR, seq::posted}, changed,
+        {WM_IME_ENDCOMPOSITION, seq::posted}}},
+      {"cancelled",
+       {{WM_IME_STARTCOMPOSITION, 0, 0, L""}, {WM_IME_COMPOSITION, L'x', GCS_COMPSTR, L"x"},
+        {WM_IME_ENDCOMPOSITION, 0, 0, L""}},
+       L"ab日本", 0,
+       {{WM_IME_STARTCOMPOSITION, seq::posted}, {WM_IME_COMPOSITION, seq::posted}, {WM_IME_ENDCOMPOSITION, seq::posted}}},
+  };
+  for (const Step& s : steps) {
+    log_.Keep({WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION, WM_IME_ENDCOMPOSITION, WM_CHAR, WM_COMMAND});
+    log_.Clear();
+    for (const auto& [m, w, l, t] : s.fed) qv::ui::InjectInputMessage(m, w, l, t);
+    Pump();
+    EXPECT_EQ(log_.Compare(ctrl_, s.heard), "") << s.what;
+    EXPECT_EQ(text(), s.text) << s.what;
+    const int end = LOWORD(Send(EM_POSFROMCHAR, static_cast<WPARAM>(Send(HEM_GETTEXTLENGTH))));
+    if (s.shownChars > 0) {
+      EXPECT_GE(caretX(), from + 10 * s.shownChars) << s.what << ": the caret after the composition";
+      EXPECT_GE(marked(from + 1, caretX() - 1), caretX() - from - 4) << s.what << ": underlined at the caret";
+      EXPECT_EQ(marked(2, from - 1), 0) << s.what << ": the text before is not";
+      HIMC context = ImmGetContext(ctrl_);
+      CANDIDATEFORM form{};
+      EXPECT_TRUE(ImmGetCandidateWindow(context, 0, &form));
+      ImmReleaseContext(ctrl_, context);
+      EXPECT_EQ(form.dwStyle, static_cast<DWORD>(CFS_EXCLUDE)) << s.what;
+      EXPECT_GT(form.ptCurrentPos.y, lineBottom - 2) << s.what << ": below the line";
+      if (s.shownChars == 3) SavePng("markwright-composition.png");
+    } else {
+      EXPECT_EQ(caretX(), end) << s.what;
+      EXPECT_EQ(marked(2, end - 1) + marked(end + 2, end + 60), 0) << s.what << ": nothing underlined (the caret aside)";
+    }
+  }
+  // The committed result is one step.
+  EXPECT_TRUE(Send(EM_UNDO));
+  EXPECT_EQ(text(), L"ab");
 }
 
 TEST_F(HtmlControl, HeightChangeIsReportedOnlyWhenItChanges) {
