@@ -135,7 +135,9 @@ size_t Document::InsertRule(size_t pos) {
   rule.kind = Object::kRule;
   objects_.push_back(rule);
   const wchar_t add[] = {kObject, kParagraphEnd};
-  const uint32_t addTags[] = {static_cast<uint32_t>(objects_.size() - 1), Intern(ParagraphStyle{})};
+  ParagraphStyle ruleStyle;
+  ruleStyle.quote = styles_[style].quote;  // a rule inside a quotation stays in it
+  const uint32_t addTags[] = {static_cast<uint32_t>(objects_.size() - 1), Intern(ruleStyle)};
   text_.insert(pos, add, 2);
   tags_.insert(tags_.begin() + static_cast<std::ptrdiff_t>(pos), addTags, addTags + 2);
   return pos + 2;

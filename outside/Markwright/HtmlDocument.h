@@ -38,11 +38,14 @@ struct Format {
 };
 
 // Alignment 1 left, 2 centre, 3 right; the two paragraph properties 4
-// (scrolling text) and 5 (swinging text).
+// (scrolling text) and 5 (swinging text); how deep in quotations
+// (<blockquote>) the paragraph stands.
+inline constexpr int kMaxQuote = 8;
 struct ParagraphStyle {
   int align = 1;
   bool scroll = false;
   bool swing = false;
+  int quote = 0;
   auto operator<=>(const ParagraphStyle&) const = default;
   bool operator==(const ParagraphStyle&) const = default;
 };

@@ -8,19 +8,25 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "outside/Markwright/HtmlDocument.h"
+#include "outside/Markwright/HtmlEditHistory.h"
 #include "outside/Markwright/HtmlLayout.h"
 #include "outside/Markwright/HtmlPainter.h"
 #include "outside/Markwright/QvHtmlFileList.h"
 #include "platform/base/ScopedHandle.h"
+#include "platform/base/WideText.h"
 #include "platform/imaging/Imaging.h"
 #include "platform/kernel/Files.h"
 #include "platform/ui/controls/RichEdit.h"
 #include "platform/ui/input/Caret.h"
 #include "platform/ui/input/Clipboard.h"
+#include "platform/ui/input/Ime.h"
+#include "platform/ui/text/ImeComposition.h"
+#include "platform/ui/theme/StylePainter.h"
 #include "platform/ui/window/ScopedGetDC.h"
 
 namespace markwright {
@@ -81,6 +87,7 @@ class Control {
     // Pictures are asked for before the layout runs, so that the parent's
     // answer to a notification never finds a layout half built.
     for (uint32_t id = 0; id < doc_.ObjectCount(); ++id) PictureOf(id);
+    composeLen_ = 0;
     layout_.Build(doc_);
     AfterLayout();
   }
@@ -168,13 +175,14 @@ class Control {
   }
   void ScrollToCaret() {
     int h = 0, top = 0;
-    layout_.PointOf(caret_, &h, &top);
+    layout_.PointOf(ShownCaret(), &h, &top);
     if (top < scrollY_) ScrollTo(top);
     else if (top + h > scrollY_ + ClientHeight()) ScrollTo(top + h - ClientHeight());
   }
 
   // After any edit: layout of the touched paragraphs, caret, notifications.
   void Edited(size_t pos, size_t removed, size_t inserted) {
+    history_.Edited(caret_);
     const int oldHeight = layout_.ContentHeight();
     const size_t paras = layout_.Paras().size();
     layout_.Update(doc_, pos, removed, inserted);
@@ -193,19 +201,32 @@ class Control {
   }
 
   void SetCaret(size_t pos, bool extend) {
+    HideComposition();
     caret_ = std::min(pos, doc_.Length());
     if (!extend) anchor_ = caret_;
     typingSet_ = false;
+    history_.BreakRun();
     ScrollToCaret();
     PlaceCaret();
     InvalidateRect(hwnd_, nullptr, FALSE);
     ReportFormat();
   }
+  // The caret stands after a composition being shown.
+  size_t ShownCaret() const { return Composing() ? composeAt_ + composeLen_ : caret_; }
   void PlaceCaret() {
     if (GetFocus() != hwnd_) return;
     int h = 0, top = 0;
-    const POINT p = layout_.PointOf(caret_, &h, &top);
+    const POINT p = layout_.PointOf(ShownCaret(), &h, &top);
     SetCaretPos(p.x, top - scrollY_);
+    // The candidate list goes below the line, leaving the composition seen.
+    const POINT from = Composing() ? layout_.PointOf(composeAt_) : p;
+    if (HIMC context = ImmGetContext(hwnd_)) {
+      const LONG bottom = top - scrollY_ + h;
+      CANDIDATEFORM form{0, CFS_EXCLUDE, {from.x, bottom},
+                         {std::min(from.x, p.x), from.y - scrollY_, std::max(from.x, p.x) + 1, bottom}};
+      ImmSetCandidateWindow(context, &form);
+      ImmReleaseContext(hwnd_, context);
+    }
   }
 
   uint32_t TypingFormat() {
@@ -227,9 +248,38 @@ class Control {
     Notify(HEN_FORMAT, &n);
   }
 
-  void ReplaceSelection(std::wstring_view text) {
+  // Every edit of the document first leaves its step in the history.
+  void Step(EditHistory::Kind kind = EditHistory::kOther) {
+    HideComposition();
+    history_.Record(doc_, anchor_, caret_, kind);
+  }
+
+  // The input method's text being composed stands at the caret in a copy of
+  // the document, laid out and drawn as the same text typed would be, but is
+  // no part of the document: its result comes as characters, one step of
+  // typing. Every edit takes it out of the layout first.
+  bool Composing() const { return composeLen_ > 0; }
+  const Document& Shown() const { return Composing() ? composed_ : doc_; }
+  void ShowComposition(const std::wstring& text);
+  void HideComposition() { ShowComposition(std::wstring()); }
+  void OnComposition(UINT message, LPARAM lParam) {
+    if (message == WM_IME_COMPOSITION && (lParam & GCS_COMPSTR) && !(lParam & GCS_RESULTSTR) && !ReadOnly()) {
+      ShowComposition(qv::Utf16ToWide(qv::ui::text::ImeComposition::ReadFrom(hwnd_)));
+      return;
+    }
+    HideComposition();  // started, ended, or the result is on its way as characters
+    if (message == WM_IME_COMPOSITION && (lParam & GCS_RESULTSTR)) history_.BreakRun();
+  }
+  void PaintComposition(HDC dc);
+  void Restore(std::optional<EditHistory::State> state);
+  bool Undo() { return history_.CanUndo() && !ReadOnly() ? (Restore(history_.Undo({doc_, anchor_, caret_})), true) : false; }
+  bool Redo() { return history_.CanRedo() && !ReadOnly() ? (Restore(history_.Redo({doc_, anchor_, caret_})), true) : false; }
+
+  void ReplaceSelection(std::wstring_view text, EditHistory::Kind kind = EditHistory::kOther) {
+    HideComposition();
     const size_t from = SelFrom(), to = SelTo();
     const uint32_t format = TypingFormat();
+    if (from != to || !text.empty()) Step(kind);
     doc_.Erase(from, to);
     const size_t n = doc_.InsertText(from, text, format);
     if (doc_.FormatOf(format).attrs & kBlink) StartBlinking();
@@ -237,14 +287,16 @@ class Control {
     Edited(from, to - from, n);
     typingSet_ = false;
   }
-  void DeleteRange(size_t from, size_t to) {
+  void DeleteRange(size_t from, size_t to, EditHistory::Kind kind = EditHistory::kOther) {
     if (from >= to) return;
+    Step(kind);
     doc_.Erase(from, to);
     caret_ = anchor_ = from;
     Edited(from, to - from, 0);
   }
 
   void Load(const std::wstring& html) {
+    history_.Clear();
     doc_.LoadHtml(html);
     pictures_.clear();
     caret_ = anchor_ = 0;
@@ -274,6 +326,14 @@ class Control {
   RECT LinkRect(int index);
   bool MoveLinkFocus(bool previous, const RECT* within);
 
+  // A writable body takes Enter from the dialog it sits in, as a multi-line
+  // edit that wants its returns does; Tab and Escape stay the dialog's.
+  LRESULT DlgCode(const MSG* msg) const {
+    const LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL;
+    if (!msg || ReadOnly()) return code;
+    const bool enter = msg->message == WM_KEYDOWN ? msg->wParam == VK_RETURN : msg->message == WM_CHAR && msg->wParam == L'\r';
+    return enter ? code | DLGC_WANTALLKEYS : code;
+  }
   void OnKeyDown(WPARAM key);
   void OnChar(wchar_t c);
   void Paint();
@@ -284,6 +344,7 @@ class Control {
       ReportFormat();
       return;
     }
+    Step();
     doc_.ApplyFormat(SelFrom(), SelTo(), mask, value);
     Edited(SelFrom(), SelTo() - SelFrom(), SelTo() - SelFrom());
     if (value.attrs & mask & kBlink) StartBlinking();
@@ -293,7 +354,8 @@ class Control {
   void SetParagraph(WPARAM wParam, LPARAM lParam, bool on) {
     int kind = static_cast<int>(static_cast<intptr_t>(wParam));
     if (kind == -1) kind = static_cast<int>(lParam);
-    if (kind < 1 || kind > 5) return;
+    if (kind < 1 || kind > 5 || ReadOnly()) return;
+    Step();
     doc_.SetParagraphKind(SelFrom(), SelTo(), kind, on);
     const size_t from = doc_.ParagraphStart(SelFrom());
     const size_t to = doc_.ParagraphEnd(SelTo());
@@ -303,6 +365,10 @@ class Control {
 
   HWND hwnd_;
   Document doc_;
+  EditHistory history_;
+  Document composed_;  // the document with the composition in it, while there is one
+  size_t composeAt_ = 0;
+  size_t composeLen_ = 0;
   Layout layout_;
   LOGFONTW base_{};
   HFONT font_ = nullptr;
@@ -579,11 +645,37 @@ void Control::InsertImage(const wchar_t* path) {
   Object o;
   o.source = path;
   const size_t from = SelFrom(), to = SelTo();
+  Step();
   doc_.Erase(from, to);
   const size_t added = doc_.InsertObject(from, o);
   if (added) PictureOf(static_cast<uint32_t>(doc_.ObjectCount() - 1));
   caret_ = anchor_ = from + added;
   Edited(from, to - from, added);
+}
+
+// Back (or forward) to a state of the history. Pictures of objects the
+// state shares with the document stay decoded.
+void Control::Restore(std::optional<EditHistory::State> state) {
+  if (!state) return;
+  const size_t limit = doc_.limit();
+  pictures_.resize(std::min({pictures_.size(), doc_.ObjectCount(), state->doc.ObjectCount()}));
+  for (uint32_t id = 0; id < pictures_.size(); ++id) {
+    if (!(state->doc.ObjectOf(id) == doc_.ObjectOf(id))) pictures_[id].reset();
+  }
+  doc_ = std::move(state->doc);
+  doc_.set_limit(limit);
+  anchor_ = std::min(state->anchor, doc_.Length());
+  caret_ = std::min(state->caret, doc_.Length());
+  typingSet_ = false;
+  linksValid_ = false;
+  focusedLink_ = -1;
+  goalX_ = -1;
+  Relayout();
+  ScrollToCaret();
+  PlaceCaret();
+  if (eventMask_ & ENM_CHANGE) Command(EN_CHANGE);
+  ReportDroppedParts();
+  ReportFormat();
 }
 
 void Control::OnKeyDown(WPARAM key) {
@@ -608,6 +700,11 @@ void Control::OnKeyDown(WPARAM key) {
   const POINT now = layout_.PointOf(caret_, &h, &top);
   const int goal = goalX_ >= 0 ? goalX_ : now.x;
   bool keepGoal = false;
+  if (ctrl && (key == 'Z' || key == 'Y')) {
+    if (key == 'Z') Undo();
+    else Redo();
+    return;
+  }
   switch (key) {
     case VK_LEFT:
       if (!shift && SelFrom() != SelTo()) pos = SelFrom();
@@ -628,7 +725,7 @@ void Control::OnKeyDown(WPARAM key) {
     case VK_DELETE:
       if (ReadOnly()) return;
       if (SelFrom() != SelTo()) DeleteRange(SelFrom(), SelTo());
-      else if (caret_ < len) DeleteRange(caret_, caret_ + 1);
+      else if (caret_ < len) DeleteRange(caret_, caret_ + 1, EditHistory::kDeleting);
       ReportFormat();
       return;
     default:
@@ -644,13 +741,14 @@ void Control::OnChar(wchar_t c) {
   goalX_ = -1;
   if (c == VK_BACK) {
     if (SelFrom() != SelTo()) DeleteRange(SelFrom(), SelTo());
-    else if (caret_ > 0) DeleteRange(caret_ - 1, caret_);
+    else if (caret_ > 0) DeleteRange(caret_ - 1, caret_, EditHistory::kDeleting);
     ReportFormat();
     return;
   }
   if (c == L'\r' || c == L'\n') {
     if (GetKeyState(VK_SHIFT) & 0x8000) {
       const size_t from = SelFrom(), to = SelTo();
+      Step();
       doc_.Erase(from, to);
       const size_t n = doc_.InsertLineBreak(from);
       caret_ = anchor_ = from + n;
@@ -662,7 +760,7 @@ void Control::OnChar(wchar_t c) {
   }
   if (c < 0x20 || c == 0x7F) return;
   const wchar_t text[1] = {c};
-  ReplaceSelection(std::wstring_view(text, 1));
+  ReplaceSelection(std::wstring_view(text, 1), EditHistory::kTyping);
 }
 
 void Control::Paint() {
@@ -671,21 +769,52 @@ void Control::Paint() {
   RECT rc{};
   GetClientRect(hwnd_, &rc);
   Layout::PaintState s;
-  s.selFrom = SelFrom();
-  s.selTo = SelTo();
+  s.selFrom = Composing() ? 0 : SelFrom();  // the composition stands in for the selection
+  s.selTo = Composing() ? 0 : SelTo();
   if (focusedLink_ >= 0 && static_cast<size_t>(focusedLink_) < Links().size() && GetFocus() == hwnd_) {
     s.linkFrom = Links()[static_cast<size_t>(focusedLink_)].from;
     s.linkTo = Links()[static_cast<size_t>(focusedLink_)].to;
   }
   s.caret = !ReadOnly() && qv::ui::CaretShown(hwnd_);
-  s.caretPos = caret_;
+  s.caretPos = ShownCaret();
   s.scrollY = scrollY_;
   s.background = doc_.background();
   s.blinkHidden = blinkHidden_;
   s.marqueeStep = marqueeStep_;
   s.drawObject = [this](HDC d, uint32_t id, const RECT& r) { DrawPicture(d, id, r); };
-  layout_.Paint(dc, doc_, rc, ps.rcPaint, s);
+  layout_.Paint(dc, Shown(), rc, ps.rcPaint, s);
+  if (Composing()) PaintComposition(dc);
   EndPaint(hwnd_, &ps);
+}
+
+void Control::ShowComposition(const std::wstring& text) {
+  const size_t old = composeLen_;
+  if (old == 0 && text.empty()) return;
+  if (old == 0) composeAt_ = caret_;
+  size_t added = 0;
+  if (!text.empty()) {
+    const uint32_t format = TypingFormat();
+    composed_ = doc_;
+    composed_.set_limit(kMaxChars);  // shown whole; the result meets the limit as characters
+    added = composed_.InsertText(composeAt_, text, format);
+  }
+  composeLen_ = added;
+  layout_.Update(added ? composed_ : doc_, composeAt_, old, added);
+  if (!added) composed_ = Document();
+  AfterLayout();
+  ScrollToCaret();
+  PlaceCaret();
+}
+
+// The shared mark of text being composed, under each line of it, in the
+// colour it will be typed in.
+void Control::PaintComposition(HDC dc) {
+  const Format& f = composed_.FormatAt(composeAt_);
+  const COLORREF ink = f.color == kNoColor ? 0x000000 : static_cast<COLORREF>(f.color);
+  for (RECT r : layout_.RunRects(composeAt_, composeAt_ + composeLen_)) {
+    OffsetRect(&r, 0, -scrollY_);
+    qv::ui::StylePainter::PaintCompositionMark(dc, r, ink);
+  }
 }
 
 LRESULT CopyText(const std::wstring& text, WPARAM size, LPARAM buffer) {
@@ -734,6 +863,7 @@ LRESULT Control::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
     case WM_SETTEXT: {
       const auto* text = reinterpret_cast<const wchar_t*>(lParam);
+      history_.Clear();
       doc_.LoadText(text ? text : L"");
       pictures_.clear();
       caret_ = anchor_ = 0;
@@ -752,7 +882,7 @@ LRESULT Control::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       const std::wstring html = doc_.ToHtml();
       return wParam == 0 ? static_cast<LRESULT>(html.size()) : CopyText(html, wParam, lParam);
     }
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL;
+    case WM_GETDLGCODE: return DlgCode(reinterpret_cast<const MSG*>(lParam));
     case WM_SETFOCUS:
       CreateCaret(hwnd_, nullptr, 2, 16);
       PlaceCaret();
@@ -763,11 +893,17 @@ LRESULT Control::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       ReportFormat();
       return 0;
     case WM_KILLFOCUS:
+      HideComposition();
       DestroyCaret();
       Command(EN_KILLFOCUS);
       InvalidateRect(hwnd_, nullptr, FALSE);
       return 0;
     case WM_KEYDOWN: OnKeyDown(wParam); return 0;
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_COMPOSITION:
+    case WM_IME_ENDCOMPOSITION:
+      OnComposition(message, lParam);
+      return 0;
     case WM_CHAR: OnChar(static_cast<wchar_t>(wParam)); return 0;
     case WM_LBUTTONDOWN: {
       SetFocus(hwnd_);
@@ -903,11 +1039,18 @@ LRESULT Control::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case EM_GETMODIFY: return 0;
-    case EM_CANUNDO: return FALSE;  // no undo: the compose pages never ask for one
+    case EM_CANUNDO: return history_.CanUndo() && !ReadOnly();
+    case EM_CANREDO: return history_.CanRedo() && !ReadOnly();
+    case WM_UNDO:
+    case EM_UNDO: return Undo();
+    case EM_REDO: return Redo();
+    case EM_EMPTYUNDOBUFFER: history_.Clear(); return 0;
     case EM_REPLACESEL: {
       const auto* text = reinterpret_cast<const wchar_t*>(lParam);
       if (!text || ReadOnly()) return 0;
       ReplaceSelection(text);
+      // A replacement the caller will not have undone leaves nothing before it to undo.
+      if (!wParam) history_.Clear();
       return 0;
     }
     case WM_COPY:
@@ -952,6 +1095,7 @@ LRESULT Control::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case HEM_SETBKCOLOR:
+      if ((static_cast<uint32_t>(wParam) & 0xFFFFFF) != doc_.background()) Step();
       doc_.SetBackground(static_cast<uint32_t>(wParam) & 0xFFFFFF);
       InvalidateRect(hwnd_, nullptr, FALSE);
       return TRUE;
@@ -960,6 +1104,7 @@ LRESULT Control::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case HEM_INSERTRULE: {
       if (ReadOnly()) return 0;
+      Step();
       const size_t from = doc_.ParagraphStart(caret_);
       const size_t before = doc_.Length();
       const size_t after = doc_.InsertRule(doc_.ParagraphEnd(caret_) + 1 <= doc_.Length() ? doc_.ParagraphEnd(caret_) + 1 : doc_.Length());
@@ -971,6 +1116,7 @@ LRESULT Control::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case HEM_APPENDTEXT: {
       const auto* text = lParam ? reinterpret_cast<const wchar_t*>(lParam) : reinterpret_cast<const wchar_t*>(wParam);
       if (!text) return 0;
+      Step();
       const size_t at = doc_.Length();
       const size_t n = doc_.InsertText(at, text, 0);
       Edited(at, 0, n);

@@ -116,6 +116,17 @@ FontEntry& Layout::FontFor(const Format& f) {
   return fonts_.emplace(key, std::move(e)).first->second;
 }
 
+void Layout::PaintQuoteBars(HDC dc, int left, int top, int height, const ParagraphStyle& style) const {
+  const int levels = QuoteIndent(style) / kQuoteStep;
+  if (levels == 0) return;
+  qv::ScopedGdiObject<HBRUSH> bar(CreateSolidBrush(0xC0C0C0));
+  for (int level = 0; level < levels; ++level) {
+    const int x = left + kMargin + level * kQuoteStep + 2;
+    const RECT r{x, top, x + 3, top + height};
+    FillRect(dc, &r, bar.get());
+  }
+}
+
 // Advances of [start, end) into `advances`; the height of the tallest font.
 int Layout::Measure(const Document& doc, size_t start, size_t end, std::vector<int>* advances) {
   advances->assign(end - start, 0);
@@ -160,7 +171,8 @@ void Layout::LayOutParagraph(const Document& doc, size_t start, ParaBox* box) {
   box->lines.clear();
   std::vector<int> adv;
   Measure(doc, start, end, &adv);
-  const int avail = width_ - 2 * kMargin;
+  const int indent = QuoteIndent(doc.StyleOf(doc.Tag(end)));
+  const int avail = width_ - 2 * kMargin - indent;
   const int align = doc.StyleOf(doc.Tag(end)).align;
   box->xs.assign(box->length + 1, 0);
   auto lineMetrics = [&](size_t from, size_t to, LineBox* line) {
@@ -219,7 +231,7 @@ void Layout::LayOutParagraph(const Document& doc, size_t start, ParaBox* box) {
     if (last > lineStart) shown = box->xs[last - 1] + adv[last - 1];
     else shown = 0;
     line.width = shown;
-    line.x0 = align == 2 ? std::max(0, (avail - shown) / 2) : align == 3 ? std::max(0, avail - shown) : 0;
+    line.x0 = indent + (align == 2 ? std::max(0, (avail - shown) / 2) : align == 3 ? std::max(0, avail - shown) : 0);
     lineMetrics(lineStart, lineEnd, &line);
     y += line.height;
     box->lines.push_back(line);
@@ -323,6 +335,26 @@ POINT Layout::PointOf(size_t pos, int* lineHeight, int* lineTop) const {
   return POINT{kMargin + line.x0 + p.xs[rel], p.y + line.y};
 }
 
+std::vector<RECT> Layout::RunRects(size_t from, size_t to) const {
+  std::vector<RECT> out;
+  if (paras_.empty() || from >= to) return out;
+  for (size_t pi = ParaIndexOf(from); pi < paras_.size() && paras_[pi].start < to; ++pi) {
+    const ParaBox& p = paras_[pi];
+    for (size_t li = 0; li < p.lines.size(); ++li) {
+      const LineBox& line = p.lines[li];
+      const size_t a = std::max(p.start + line.start, from);
+      const size_t b = std::min(p.start + line.end, to);
+      if (a >= b) continue;
+      // A wrapped line ends where its shown text ends; the last line at its end mark.
+      const bool last = li + 1 == p.lines.size();
+      const int right = b < p.start + line.end || last ? p.xs[b - p.start] : line.width;
+      const int left = kMargin + line.x0;
+      out.push_back(RECT{left + p.xs[a - p.start], p.y + line.y, left + right, p.y + line.y + line.height});
+    }
+  }
+  return out;
+}
+
 size_t Layout::PosAt(POINT pt) const {
   if (paras_.empty()) return 0;
   auto it = std::upper_bound(paras_.begin(), paras_.end(), pt.y, [](int y, const ParaBox& box) { return y < box.y; });
@@ -400,6 +432,7 @@ void Layout::Paint(HDC dc, const Document& doc, const RECT& client, const RECT& 
     const ParaBox& p = paras_[pi];
     const ParagraphStyle& style = doc.StyleOf(doc.Tag(p.start + p.length));
     const bool moving = s.marqueeStep >= 0 && (style.scroll || style.swing);
+    PaintQuoteBars(dc, client.left, p.y - s.scrollY, p.height, style);
     for (const LineBox& line : p.lines) {
       const int ly = p.y + line.y - s.scrollY;
       if (ly + line.height < clip.top || ly > clip.bottom) continue;

@@ -6,6 +6,7 @@
 // on their own, so an edit lays out only the paragraphs it touched.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -71,6 +72,8 @@ class Layout {
   size_t LineIndexOf(size_t pos) const;
   size_t LineStart(size_t lineIndex) const;
   size_t MoveLines(size_t pos, int delta, int x) const;
+  // What [from, to) covers, a rectangle a line (document coordinates).
+  std::vector<RECT> RunRects(size_t from, size_t to) const;
 
   FontEntry& FontFor(const Format& f);
   HDC dc() const { return dc_; }
@@ -89,11 +92,19 @@ class Layout {
   void Paint(HDC dc, const Document& doc, const RECT& client, const RECT& clip, const PaintState& state);
 
   static constexpr int kMargin = 4;
+  // Each level of quotation moves the paragraph this far in, beside a bar.
+  static constexpr int kQuoteStep = 12;
   static constexpr int kMarqueePixels = 6;  // a moving paragraph's step
 
  private:
   void LayOutParagraph(const Document& doc, size_t start, ParaBox* box);
   int Measure(const Document& doc, size_t start, size_t end, std::vector<int>* advances);
+  // How far a quoted paragraph stands in; a narrow view keeps room for its text.
+  int QuoteIndent(const ParagraphStyle& style) const {
+    return std::min(style.quote * kQuoteStep, std::max(0, width_ - 2 * kMargin - 8) / 2 / kQuoteStep * kQuoteStep);
+  }
+  // A bar down the left of the paragraph for each level it stands in.
+  void PaintQuoteBars(HDC dc, int left, int top, int height, const ParagraphStyle& style) const;
 
   HDC dc_ = nullptr;
   LOGFONTW base_{};

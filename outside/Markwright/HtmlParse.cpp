@@ -334,6 +334,7 @@ class HtmlBuilder {
     o.kind = Object::kRule;
     doc_->objects_.push_back(o);
     paraStyle_ = ParagraphStyle{};
+    paraStyle_.quote = state_.style.quote;  // a rule inside a quotation stays in it
     Put(kObject, static_cast<uint32_t>(doc_->objects_.size() - 1));
     EndParagraph(true);
   }
@@ -521,7 +522,11 @@ bool HtmlBuilder::Open(GumboNode* node, int* kind) {
       state_.gridCell = CellsInRow(node) > 1;
       *kind = kCell;
       break;
-    case GUMBO_TAG_P: case GUMBO_TAG_DIV: case GUMBO_TAG_BLOCKQUOTE: case GUMBO_TAG_DL: case GUMBO_TAG_DT:
+    case GUMBO_TAG_BLOCKQUOTE:
+      state_.style.quote = std::min(state_.style.quote + 1, kMaxQuote);
+      *kind = kBlock;
+      break;
+    case GUMBO_TAG_P: case GUMBO_TAG_DIV: case GUMBO_TAG_DL: case GUMBO_TAG_DT:
     case GUMBO_TAG_TABLE: case GUMBO_TAG_CAPTION: case GUMBO_TAG_SECTION: case GUMBO_TAG_ARTICLE:
     case GUMBO_TAG_ASIDE: case GUMBO_TAG_HEADER: case GUMBO_TAG_FOOTER: case GUMBO_TAG_NAV: case GUMBO_TAG_MAIN:
     case GUMBO_TAG_FIGURE: case GUMBO_TAG_FIGCAPTION: case GUMBO_TAG_FIELDSET: case GUMBO_TAG_LEGEND:

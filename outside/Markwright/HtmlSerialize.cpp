@@ -80,9 +80,12 @@ std::wstring Document::ToHtml() const {
   // A document that is one empty plain paragraph is no HTML at all.
   const bool empty = text_.size() == 1 && styles_[tags_[0]] == ParagraphStyle{};
   size_t start = 0;
+  int quoted = 0;  // <blockquote> levels open
   while (!empty && start < text_.size()) {
     const size_t end = text_.find(kParagraphEnd, start);
     const ParagraphStyle& style = styles_[tags_[end]];
+    for (; quoted < style.quote; ++quoted) out += L"<blockquote>";
+    for (; quoted > style.quote; --quoted) out += L"</blockquote>";
     if (end == start + 1 && text_[start] == kObject && objects_[tags_[start]].kind == Object::kRule) {
       out += L"<hr>";
       start = end + 1;
@@ -138,6 +141,7 @@ std::wstring Document::ToHtml() const {
     out += L"</div>";
     start = end + 1;
   }
+  for (; quoted > 0; --quoted) out += L"</blockquote>";
   if (body) out += L"</body>";
   return out;
 }

@@ -84,8 +84,15 @@ void DeviceInput::Handle(const SDL_Event& event) {
 void DeviceInput::Key(const SDL_KeyboardEvent& key) {
   const auto* b = std::find_if(std::begin(kKeys), std::end(kKeys),
                                [&](const KeyBinding& k) { return k.key == key.keysym.sym; });
-  if (b == std::end(kKeys)) return;  // letters and the rest arrive as text
   const bool down = key.type == SDL_KEYDOWN;
+  if (b == std::end(kKeys)) {
+    // Letters and the rest arrive as text; with Ctrl held they bring none,
+    // so they come as the letter's key (Ctrl+Z, Ctrl+Y of the edits).
+    const SDL_Keycode sym = key.keysym.sym;
+    if (sym >= SDLK_a && sym <= SDLK_z && GetAsyncKeyState(VK_CONTROL) < 0)
+      KeyEvent(static_cast<BYTE>('A' + (sym - SDLK_a)), down);
+    return;
+  }
   switch (b->kind) {
     case KeyKind::Held:
       KeyEvent(b->vk, down);

@@ -253,6 +253,61 @@ TEST_F(ComposeToolsRun, HandwrittenMailOverATurnedPictureSentAndReadBack) {
   EXPECT_LT(after.redY, after.blueY);
 }
 
+// A decorated mail typed with a colour, emptied by a held Back, and brought
+// back whole by Ctrl+Z (the clear, then the first press's deletion), stored
+// as a draft that holds the decoration.
+TEST_F(ComposeToolsRun, DecoratedBodyClearedByTheHeldBackComesBackWithUndo) {
+  if (IsSkipped()) return;
+  RunTrays trays;
+  ASSERT_TRUE(MakeRunAccount(kAccount, nullptr, nullptr, "", &trays));
+  drafts_ = trays.drafts;
+  log_ = root_ + "/program.log";
+  pid_ = StartProgram(root_, log_, {"mailto:shop@example.jp?subject=undo", "-d"});
+  ASSERT_GT(pid_, 0);
+  HWND sheet = AwaitWindow(kTitle, nullptr, L"Dialog");
+  ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));
+  Shot now = Keep("compose-run-undo-1.png");
+  XInput input;
+  ASSERT_TRUE(input.Ready());
+  Tap(pid_, 120, 420);  // into the body
+  input.Type("first");
+  now = Keep("compose-run-undo-2.png", &now);
+  // Red from the palette's text colour.
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{360, 773}, {325, 563}, {281, 618}, {173, 380}}) {
+    Tap(pid_, x, y);
+    now = Keep("compose-run-undo-3.png", &now);
+  }
+  input.Type("RED");
+  const Shot typed = Keep("compose-run-undo-4.png", &now);
+  const auto redIn = [](const Shot& shot) {
+    int red = 0;
+    for (int y = 270; y < 300; ++y) {
+      for (int x = 0; x < 240; ++x) red += Kind(shot.At(x, y)) == kRed;
+    }
+    return red;
+  };
+  EXPECT_GT(redIn(typed), 40);
+  input.Hold(XK_Escape, std::chrono::milliseconds(1800));  // the device's Back key, held
+  now = Keep("compose-run-undo-5.png", &typed);
+  EXPECT_EQ(redIn(now), 0) << "the body was cleared";
+  input.Chord(XK_Control_L, XK_z);
+  input.Chord(XK_Control_L, XK_z);
+  now = Keep("compose-run-undo-6.png", &now);
+  EXPECT_GT(redIn(now), 40) << "undo brought it back";
+  // Stored as a draft from the menu.
+  Tap(pid_, 360, 773);
+  now = Keep("compose-run-undo-7.png", &now);
+  Tap(pid_, 325, 67);  // "下書き保存"
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(sheet); })) << Tail(ReadFile(log_));
+  const std::vector<std::string> drafts = RawStored(kAccount, drafts_);
+  ASSERT_EQ(drafts.size(), 1u);
+  std::string raw = drafts[0];
+  Email mail;
+  ASSERT_TRUE(EmlCompose().Decode(&mail, &raw));
+  const std::string html = qv::WideToUtf8(mail.htmlBody);
+  EXPECT_NE(html.find("first<font color=\"#ff0000\">RED</font>"), std::string::npos) << html;
+}
+
 // A decorated mail: text typed in two colours, a pictograph from the pad.
 TEST_F(ComposeToolsRun, DecoratedMailWithTwoColoursAndAPictograph) {
   if (IsSkipped()) return;

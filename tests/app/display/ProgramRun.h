@@ -323,6 +323,27 @@ class XInput {
     XSync(display_, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
   }
+  // A key held down for a while, as a thumb rests on it.
+  void Hold(KeySym sym, std::chrono::milliseconds held) {
+    if (!Ready()) return;
+    const KeyCode code = XKeysymToKeycode(display_, sym);
+    key_(display_, code, True, 0);
+    XSync(display_, False);
+    std::this_thread::sleep_for(held);
+    key_(display_, code, False, 0);
+    XSync(display_, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  // A key pressed with a modifier held (Ctrl+Z).
+  void Chord(KeySym modifier, KeySym sym) {
+    if (!Ready()) return;
+    const KeyCode mod = XKeysymToKeycode(display_, modifier);
+    key_(display_, mod, True, 0);
+    Key(sym);
+    key_(display_, mod, False, 0);
+    XSync(display_, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
   void Type(const std::string& text) {
     for (char c : text) {
       const KeySym sym = c == '@' ? XK_at : c == '.' ? XK_period : c == '-' ? XK_minus : static_cast<KeySym>(c);

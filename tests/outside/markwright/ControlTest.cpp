@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "outside/Markwright/HtmlEditCtrl.h"
@@ -12,6 +13,8 @@
 #include "platform/gdi/ScopedGdi.h"
 #include "platform/gdi/Surface.h"
 #include "platform/ui/controls/RichEdit.h"
+#include "platform/ui/input/Ime.h"
+#include "platform/ui/input/Keyboard.h"
 #include "platform/ui/window/Screen.h"
 #include "tests/platform/ui/UiTest.h"
 #include "tests/support/TestImages.h"
@@ -223,10 +226,11 @@ TEST_F(HtmlControl, FormatReportFollowsTheCaret) {
 }
 
 // Edit scripts: keys, characters and formats across run boundaries, with
-// the HTML and the caret they leave.
-TEST_F(HtmlControl, EditScriptsKeepModelAndCaret) {
+// the HTML and the caret they leave; every script is undone to the document
+// it started from and its selection, and done again to the same end.
+TEST_F(HtmlControl, EditScriptsKeepModelAndCaretAndUndoAndRedo) {
   struct Op {
-    enum Kind { kChar, kKey, kSel, kFormat, kColor, kPara, kRule, kAppend, kReplace, kMsg } kind;
+    enum Kind { kChar, kKey, kSel, kFormat, kColor, kPara, kRule, kAppend, kReplace, kMsg, kImage, kBack } kind;
     WPARAM a = 0;
     LPARAM b = 0;
     const wchar_t* text = nullptr;
@@ -270,11 +274,20 @@ TEST_F(HtmlControl, EditScriptsKeepModelAndCaret) {
       {L"<div><b>ab</b>c</div>", {{Op::kSel, 1, 1}, {Op::kReplace, 0, 0, L"\uE63Ex"}}, L"<div><b>a\uE63Exb</b>c</div>", 3},
       {L"<div>abc</div>", {{Op::kSel, 0, 1}, {Op::kMsg, WM_CUT}, {Op::kSel, 2, 2}, {Op::kMsg, WM_PASTE}},
        L"<div>bca</div>", 3},
+      {L"<div>ab</div>", {{Op::kSel, 1, 1}, {Op::kImage}}, L"<div>a<img src=\"pic.png\">b</div>", 2},
+      {L"<div>a</div>", {{Op::kBack, 0x00FFFF}}, L"<body bgcolor=\"#ffff00\"><div>a</div></body>", 0},
+      {L"<div>a<b>bc</b></div><div align=right>d</div>", {{Op::kSel, 0, -1}, {Op::kReplace, 0, 0, L""}}, L"", 0},
+      {L"<div>ab</div>", {{Op::kSel, 2, 2}, {Op::kChar, VK_BACK}, {Op::kChar, VK_BACK}, {Op::kChar, L'x'}}, L"<div>x</div>", 1},
   };
   Create();
   for (const Script& s : scripts) {
     Load(s.html);
+    const std::wstring loaded = Html();
+    EXPECT_FALSE(Send(EM_CANUNDO)) << s.html;
+    CHARRANGE first{-2, -2};
     for (const Op& op : s.ops) {
+      const bool moves = op.kind == Op::kSel || (op.kind == Op::kKey && (op.a == VK_LEFT || op.a == VK_RIGHT));
+      if (first.cpMin == -2 && !moves) first = Sel();  // where the first edit found the selection
       switch (op.kind) {
         case Op::kChar: Send(WM_CHAR, op.a); break;
         case Op::kKey: Send(WM_KEYDOWN, op.a); break;
@@ -290,11 +303,234 @@ TEST_F(HtmlControl, EditScriptsKeepModelAndCaret) {
         case Op::kAppend: Send(HEM_APPENDTEXT, 0, reinterpret_cast<LPARAM>(op.text)); break;
         case Op::kReplace: Send(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(op.text)); break;
         case Op::kMsg: Send(static_cast<UINT>(op.a)); break;
+        case Op::kImage: Send(HEM_INSERTIMAGE, 0, reinterpret_cast<LPARAM>(picture_.c_str())); break;
+        case Op::kBack: Send(HEM_SETBKCOLOR, op.a); break;
       }
     }
-    EXPECT_EQ(Html(), s.expect) << s.html;
+    std::wstring html = Html();
+    if (s.ops.front().kind == Op::kImage || s.ops.back().kind == Op::kImage) {
+      const size_t at = html.find(picture_);  // the device path, written as the page's own name
+      if (at != std::wstring::npos) html.replace(at, picture_.size(), L"pic.png");
+    }
+    EXPECT_EQ(html, s.expect) << s.html;
     EXPECT_EQ(Sel().cpMax, s.caret) << s.html;
+    const std::wstring done = Html();
+    const CHARRANGE doneSel = Sel();
+    int steps = 0;
+    while (Send(EM_CANUNDO) && steps < 10) steps += Send(EM_UNDO) ? 1 : 100;
+    EXPECT_GE(steps, 1) << s.html;
+    EXPECT_EQ(Html(), loaded) << s.html << ": undone";
+    EXPECT_EQ(Sel().cpMin, first.cpMin) << s.html << ": undone";
+    EXPECT_EQ(Sel().cpMax, first.cpMax) << s.html << ": undone";
+    EXPECT_FALSE(Send(EM_UNDO)) << s.html;
+    while (Send(EM_CANREDO) && steps > 0) steps -= Send(EM_REDO) ? 1 : 100;
+    EXPECT_EQ(steps, 0) << s.html;
+    EXPECT_EQ(Html(), done) << s.html << ": done again";
+    EXPECT_EQ(Sel().cpMax, doneSel.cpMax) << s.html << ": done again";
   }
+}
+
+// Undo and redo as the parent hears them: a run of typing is one step, each
+// step taken back or done again tells of the change and of the format at the
+// caret, and a read-only control offers neither. Enter is the control's own
+// in a dialog while it is writable.
+TEST_F(HtmlControl, UndoRedoMessagesAndWhatTheParentHears) {
+  using qv::seams::MsgEntry;
+  namespace seq = qv::seams::seq;
+  Create();
+  Load(L"<div>x</div>");
+  Send(EM_SETSEL, 1, 1);
+  const MsgEntry changed{WM_COMMAND, seq::sent | seq::parent | seq::wparam, MAKEWPARAM(1070, EN_CHANGE)};
+  const MsgEntry taller{WM_COMMAND, seq::sent | seq::parent | seq::wparam, MAKEWPARAM(1070, HEN_HEIGHTCHANGED)};
+  const MsgEntry format{WM_NOTIFY, seq::sent | seq::parent | seq::code, 0, 0, HEN_FORMAT};
+  MSG enterKey{ctrl_, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+  MSG enterChar{ctrl_, WM_CHAR, L'\r', 0, 0, {}};
+  MSG tabKey{ctrl_, WM_KEYDOWN, VK_TAB, 0, 0, {}};
+  struct Step {
+    const char* what;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT answer;
+    const wchar_t* text;  // the plain text after it
+    std::vector<MsgEntry> heard;
+  };
+  const Step steps[] = {
+      {"nothing to undo", EM_CANUNDO, 0, 0, FALSE, L"x", {}},
+      {"typed", WM_CHAR, L'a', 0, 0, L"xa", {changed}},
+      {"typed on", WM_CHAR, L'b', 0, 0, L"xab", {changed}},
+      {"Enter", WM_CHAR, L'\r', 0, 0, L"xab\r\n", {taller, changed}},
+      {"a step to undo", EM_CANUNDO, 0, 0, TRUE, L"xab\r\n", {}},
+      {"nothing to redo", EM_CANREDO, 0, 0, FALSE, L"xab\r\n", {}},
+      {"Enter undone", EM_UNDO, 0, 0, TRUE, L"xab", {taller, changed, format}},
+      {"typing undone as one", WM_UNDO, 0, 0, TRUE, L"x", {changed, format}},
+      {"no more", EM_UNDO, 0, 0, FALSE, L"x", {}},
+      {"redo", EM_CANREDO, 0, 0, TRUE, L"x", {}},
+      {"typing again", EM_REDO, 0, 0, TRUE, L"xab", {changed, format}},
+      {"a new edit ends redo", WM_CHAR, L'c', 0, 0, L"xabc", {changed}},
+      {"redo gone", EM_CANREDO, 0, 0, FALSE, L"xabc", {}},
+      {"wants Enter", WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enterKey),
+       DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTALLKEYS, L"xabc", {}},
+      {"and its character", WM_GETDLGCODE, 0, reinterpret_cast<LPARAM>(&enterChar),
+       DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTALLKEYS, L"xabc", {}},
+      {"not Tab", WM_GETDLGCODE, VK_TAB, reinterpret_cast<LPARAM>(&tabKey),
+       DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL, L"xabc", {}},
+      {"read-only", EM_SETREADONLY, TRUE, 0, TRUE, L"xabc", {}},
+      {"offers no undo", EM_CANUNDO, 0, 0, FALSE, L"xabc", {}},
+      {"nor takes one", EM_UNDO, 0, 0, FALSE, L"xabc", {}},
+      {"nor Enter", WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enterKey),
+       DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL, L"xabc", {}},
+      {"writable", EM_SETREADONLY, FALSE, 0, TRUE, L"xabc", {}},
+      {"loading forgets", HEM_LOADHTML, reinterpret_cast<WPARAM>(L"<div>new</div>"), 0, TRUE, L"new", {}},
+      {"so nothing to undo", EM_UNDO, 0, 0, FALSE, L"new", {}},
+  };
+  for (const Step& s : steps) {
+    log_.Keep({WM_COMMAND, WM_NOTIFY});
+    log_.KeepCodes({HEN_FORMAT});
+    log_.Clear();
+    EXPECT_EQ(Send(s.message, s.wParam, s.lParam), s.answer) << s.what;
+    wchar_t text[64] = {};
+    Send(HEM_GETTEXT, 64, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(std::wstring(text), s.text) << s.what;
+    EXPECT_EQ(log_.Compare(ctrl_, s.heard), "") << s.what;
+  }
+}
+
+// The history is bounded: many separate edits of a large body keep only
+// what the bound allows, and the newest step always comes back.
+TEST_F(HtmlControl, UndoHistoryIsBounded) {
+  Create();
+  Send(EM_EXLIMITTEXT, 0, 1 << 20);
+  Send(HEM_APPENDTEXT, 0, reinterpret_cast<LPARAM>(std::wstring(300000, L'あ').c_str()));
+  int undone = 0;
+  for (int i = 0; i < 20; ++i) {
+    Send(EM_SETSEL, i, i);  // apart: each its own step
+    Send(WM_CHAR, L'a');
+  }
+  while (Send(EM_UNDO)) ++undone;
+  // About a million characters held at most: three copies of this body.
+  EXPECT_GE(undone, 1);
+  EXPECT_LE(undone, 4);
+  EXPECT_EQ(Send(HEM_GETTEXTLENGTH), 300000 + 20 - undone);
+}
+
+// A received quotation stands in by a step for each level, beside a bar for
+// each; a paragraph broken inside it stays in it, and undo takes the break
+// back. Drawn into markwright-quote.png.
+TEST_F(HtmlControl, QuotationsAreDrawnIndented) {
+  Create();
+  Load(L"<div>mine</div><blockquote>quoted<blockquote>deeper</blockquote></blockquote><div>after</div>");
+  struct Case {
+    LONG index;  // first character of the paragraph
+    int levels;
+  };
+  const LONG left = LOWORD(Send(EM_POSFROMCHAR, 0));
+  for (const Case c : {Case{5, 1}, Case{12, 2}, Case{19, 0}}) {
+    const LRESULT at = Send(EM_POSFROMCHAR, static_cast<WPARAM>(c.index));
+    EXPECT_EQ(static_cast<short>(LOWORD(at)), left + 12 * c.levels) << c.index;
+    SavePng("markwright-quote.png");
+    const int y = static_cast<short>(HIWORD(at)) + 4;
+    for (int level = 0; level < 2; ++level) {
+      const COLORREF bar = ScreenAt(4 + 12 * level + 3, y);
+      EXPECT_EQ(bar == 0xC0C0C0, level < c.levels) << c.index << " level " << level << " colour " << std::hex << bar;
+    }
+  }
+  Send(EM_SETSEL, 11, 11);  // the end of "quoted"
+  Send(WM_CHAR, L'\r');
+  Send(WM_CHAR, L'q');
+  EXPECT_EQ(Html(), L"<div>mine</div><blockquote><div>quoted</div><div>q</div><blockquote><div>deeper</div></blockquote>"
+                    L"</blockquote><div>after</div>");
+  Send(EM_UNDO);
+  Send(EM_UNDO);
+  EXPECT_EQ(Html(), L"<div>mine</div><blockquote><div>quoted</div><blockquote><div>deeper</div></blockquote>"
+                    L"</blockquote><div>after</div>");
+}
+
+// The input method's composition as the display feeds it: shown at the
+// caret with the composition's underline, no part of the text until its
+// result comes as characters, which are one step of undo; a cancelled one
+// leaves nothing. The candidate list goes below the caret. Drawn into
+// markwright-composition.png while composing.
+TEST_F(HtmlControl, CompositionIsDrawnInPlaceAndCommittedAsOneStep) {
+  using qv::seams::MsgEntry;
+  namespace seq = qv::seams::seq;
+  Create();
+  Load(L"<div>ab</div>");
+  SetFocus(ctrl_);
+  Send(EM_SETSEL, 2, 2);
+  Pump();
+  const int lineBottom = 4 + HIWORD(Send(HEM_GETCARETSIZE)) - 1;  // the last row of the first line
+  const int from = LOWORD(Send(EM_POSFROMCHAR, 2));
+  const auto text = [&] {
+    wchar_t out[64] = {};
+    Send(HEM_GETTEXT, 64, reinterpret_cast<LPARAM>(out));
+    return std::wstring(out);
+  };
+  const auto caretX = [] {
+    POINT p{};
+    GetCaretPos(&p);
+    return static_cast<int>(p.x);
+  };
+  // Black pixels of the underline's row between two x.
+  const auto marked = [&](int x0, int x1) {
+    UpdateWindow(ctrl_);
+    int n = 0;
+    for (int x = x0; x < x1; ++x) n += ScreenAt(x, lineBottom) == 0x000000;
+    return n;
+  };
+  const MsgEntry changed{WM_COMMAND, seq::sent | seq::parent | seq::wparam, MAKEWPARAM(1070, EN_CHANGE)};
+  struct Step {
+    const char* what;
+    std::vector<std::tuple<UINT, WPARAM, LPARAM, const wchar_t*>> fed;
+    const wchar_t* text;
+    int shownChars;  // characters of composition the caret stands past (0: none)
+    std::vector<MsgEntry> heard;
+  };
+  const Step steps[] = {
+      {"start", {{WM_IME_STARTCOMPOSITION, 0, 0, L""}}, L"ab", 0, {{WM_IME_STARTCOMPOSITION, seq::posted}}},
+      {"update", {{WM_IME_COMPOSITION, L'ん', GCS_COMPSTR | GCS_CURSORPOS, L"にほん"}}, L"ab", 3,
+       {{WM_IME_COMPOSITION, seq::posted}}},
+      {"shorter", {{WM_IME_COMPOSITION, L'に', GCS_COMPSTR | GCS_CURSORPOS, L"に"}}, L"ab", 1,
+       {{WM_IME_COMPOSITION, seq::posted}}},
+      {"commit",
+       {{WM_IME_COMPOSITION, L'本', GCS_RESULTSTR, L"日本"}, {WM_CHAR, L'日', 1, L""}, {WM_CHAR, L'本', 1, L""},
+        {WM_IME_ENDCOMPOSITION, 0, 0, L""}},
+       L"ab日本", 0,
+       {{WM_IME_COMPOSITION, seq::posted}, {WM_CHAR, seq::posted}, changed, {WM_CHAR, seq::posted}, changed,
+        {WM_IME_ENDCOMPOSITION, seq::posted}}},
+      {"cancelled",
+       {{WM_IME_STARTCOMPOSITION, 0, 0, L""}, {WM_IME_COMPOSITION, L'x', GCS_COMPSTR, L"x"},
+        {WM_IME_ENDCOMPOSITION, 0, 0, L""}},
+       L"ab日本", 0,
+       {{WM_IME_STARTCOMPOSITION, seq::posted}, {WM_IME_COMPOSITION, seq::posted}, {WM_IME_ENDCOMPOSITION, seq::posted}}},
+  };
+  for (const Step& s : steps) {
+    log_.Keep({WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION, WM_IME_ENDCOMPOSITION, WM_CHAR, WM_COMMAND});
+    log_.Clear();
+    for (const auto& [m, w, l, t] : s.fed) qv::ui::InjectInputMessage(m, w, l, t);
+    Pump();
+    EXPECT_EQ(log_.Compare(ctrl_, s.heard), "") << s.what;
+    EXPECT_EQ(text(), s.text) << s.what;
+    const int end = LOWORD(Send(EM_POSFROMCHAR, static_cast<WPARAM>(Send(HEM_GETTEXTLENGTH))));
+    if (s.shownChars > 0) {
+      EXPECT_GE(caretX(), from + 10 * s.shownChars) << s.what << ": the caret after the composition";
+      EXPECT_GE(marked(from + 1, caretX() - 1), caretX() - from - 4) << s.what << ": underlined at the caret";
+      EXPECT_EQ(marked(2, from - 1), 0) << s.what << ": the text before is not";
+      HIMC context = ImmGetContext(ctrl_);
+      CANDIDATEFORM form{};
+      EXPECT_TRUE(ImmGetCandidateWindow(context, 0, &form));
+      ImmReleaseContext(ctrl_, context);
+      EXPECT_EQ(form.dwStyle, static_cast<DWORD>(CFS_EXCLUDE)) << s.what;
+      EXPECT_GT(form.ptCurrentPos.y, lineBottom - 2) << s.what << ": below the line";
+      if (s.shownChars == 3) SavePng("markwright-composition.png");
+    } else {
+      EXPECT_EQ(caretX(), end) << s.what;
+      EXPECT_EQ(marked(2, end - 1) + marked(end + 2, end + 60), 0) << s.what << ": nothing underlined (the caret aside)";
+    }
+  }
+  // The committed result is one step.
+  EXPECT_TRUE(Send(EM_UNDO));
+  EXPECT_EQ(text(), L"ab");
 }
 
 TEST_F(HtmlControl, HeightChangeIsReportedOnlyWhenItChanges) {

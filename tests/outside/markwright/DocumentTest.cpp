@@ -52,6 +52,17 @@ TEST(MarkwrightDocument, LoadsAndWritesTheSubset) {
        L"<div><marquee>m</marquee></div><div><marquee behavior=\"alternate\">n</marquee></div>"},
       {"a&nbsp;&nbsp;b", L"a  b", L"<div>a&nbsp;&nbsp;b</div>"},
       {"<body bgcolor='#102030'>x</body>", L"x", L"<body bgcolor=\"#102030\"><div>x</div></body>"},
+      // Quotations keep their depth, paragraph by paragraph.
+      {"<blockquote>a<blockquote>b</blockquote></blockquote>c", L"a|b|c",
+       L"<blockquote><div>a</div><blockquote><div>b</div></blockquote></blockquote><div>c</div>"},
+      {"<blockquote><p>a</p><hr><p align=right>b</p></blockquote>", L"a|[hr]|b",
+       L"<blockquote><div>a</div><hr><div align=\"right\">b</div></blockquote>"},
+      {"<blockquote><blockquote><blockquote><blockquote><blockquote><blockquote><blockquote><blockquote><blockquote>"
+       "<blockquote>deep</blockquote></blockquote></blockquote></blockquote></blockquote></blockquote></blockquote>"
+       "</blockquote></blockquote></blockquote>",
+       L"deep",
+       L"<blockquote><blockquote><blockquote><blockquote><blockquote><blockquote><blockquote><blockquote><div>deep</div>"
+       L"</blockquote></blockquote></blockquote></blockquote></blockquote></blockquote></blockquote></blockquote>"},
       // Newsletters: tables and lists as flowed text.
       {"<table><tr><td>1</td><td>2</td></tr><tr><th>3</th></tr></table>", L"1 2|3", nullptr},
       {"<ul><li>a<ol><li>b</li><li>c</li></ol></li></ul>", L"・a|\u30001. b|\u30002. c", nullptr},

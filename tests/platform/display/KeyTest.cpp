@@ -76,6 +76,27 @@ TEST_F(Keys, DesktopKeysReachTheFocusAsTheDeviceKeys) {
   }
 }
 
+// A letter with Ctrl held brings no text: it reaches the focus as its key,
+// so the edits' Ctrl+Z and Ctrl+Y work from the desktop's keyboard.
+TEST_F(Keys, LettersWithCtrlHeldComeAsTheirKeys) {
+  HWND focus = FocusedChild();
+  log_.Keep({WM_KEYDOWN, WM_KEYUP});
+  log_.Clear();
+  Key(SDL_KEYDOWN, SDLK_z);  // alone: nothing (its text comes apart)
+  Key(SDL_KEYUP, SDLK_z);
+  Key(SDL_KEYDOWN, SDLK_LCTRL);
+  Key(SDL_KEYDOWN, SDLK_z);
+  Key(SDL_KEYUP, SDLK_z);
+  Key(SDL_KEYDOWN, SDLK_y);
+  Key(SDL_KEYUP, SDLK_y);
+  Key(SDL_KEYUP, SDLK_LCTRL);
+  Pump();
+  EXPECT_EQ(log_.Compare(focus, {KeyDown(VK_CONTROL, kFresh), KeyDown('Z', kFresh), KeyUp('Z'), KeyDown('Y', kFresh),
+                                 KeyUp('Y'), KeyUp(VK_CONTROL)}),
+            "");
+  EXPECT_GE(GetAsyncKeyState('Z'), 0);
+}
+
 TEST_F(Keys, ShiftTabAndModifiedTapsAndTheWheelReachTheirWindows) {
   HWND focus = FocusedChild();
   RECT r{};

@@ -510,6 +510,75 @@ TEST_F(EditPages, TemplateReplacesBodyAndAttachments) {
   EXPECT_EQ(std::wstring(page->HtmlText()).find(L"前の本文"), std::wstring::npos);
 }
 
+// Keys as a person presses them on the decorated body, through the
+// program's own message filter: Enter is the body's own (it steps the area
+// selection round, as in every body, instead of pressing the page's default
+// button), a held Back clears the body, and Ctrl+Z brings it back step by
+// step; Ctrl+Y does it again.
+TEST_F(EditPages, DecoratedBodyTakesEnterAndUndoesTheHeldBack) {
+  auto* page = dynamic_cast<QvDecoEditMessagePage*>(Open(1));
+  ASSERT_NE(page, nullptr);
+  QvHtmlBodyCtrl* body = page->HtmlBody();
+  body->SetFocus();
+  const auto press = [](BYTE vk) {
+    qv::seams::InjectKey(vk, true);
+    qv::seams::InjectKey(vk, false);
+    RunThroughFilter();
+  };
+  const auto chord = [&](BYTE vk) {
+    qv::seams::InjectKey(VK_CONTROL, true);
+    press(vk);
+    qv::seams::InjectKey(VK_CONTROL, false);
+    RunThroughFilter();
+  };
+  const auto hold = [] {
+    qv::seams::InjectKey(VK_BACK, true);
+    RunThroughFilter();
+    for (int i = 0; i < 5; ++i) {
+      qv::seams::AdvanceUiClock(250);
+      qv::seams::InjectKey(VK_BACK, true);
+      RunThroughFilter();
+    }
+    qv::seams::InjectKey(VK_BACK, false);
+    RunThroughFilter();
+  };
+  const auto text = [&] {
+    CString out;
+    body->GetPlainText(out);
+    return std::wstring(out.GetString());
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    const wchar_t* text;
+  };
+  const Step steps[] = {
+      {"typed", [&] { press('A'); press('B'); }, L"ab"},
+      {"Enter: selection mode on", [&] { press(VK_RETURN); }, L"ab"},
+      {"Enter: anchored, then off", [&] { press(VK_RETURN); press(VK_RETURN); }, L"ab"},
+      {"typed on", [&] { press('C'); press('D'); }, L"abcd"},
+      {"held Back clears", hold, L""},
+      {"Ctrl+Z: the clear undone", [&] { chord('Z'); }, L"abc"},
+      {"Ctrl+Z: the first press undone", [&] { chord('Z'); }, L"abcd"},
+      {"Ctrl+Y: done again", [&] { chord('Y'); }, L"abc"},
+  };
+  log_.Keep({kAreaSelectMessage});
+  log_.Clear();
+  for (const Step& s : steps) {
+    s.act();
+    EXPECT_EQ(text(), s.text) << s.what;
+    EXPECT_EQ(::GetFocus(), body->m_hWnd) << s.what;
+  }
+  // The page heard the selection mode's three steps.
+  using qv::seams::MsgEntry;
+  namespace seq = qv::seams::seq;
+  const MsgEntry mode{kAreaSelectMessage, seq::sent | seq::parent | seq::wparam};
+  std::vector<MsgEntry> heard;
+  for (WPARAM step : {1, 2, 0}) heard.push_back({mode.message, mode.flags, step});
+  EXPECT_EQ(log_.Compare(body->m_hWnd, heard), "");
+  EXPECT_NE(page->HtmlText().Find(L"<div>abc</div>"), -1) << page->HtmlText().GetString();
+}
+
 // Closing the preview gives the body its focus back, so that the decoration
 // commands that need it stay on.
 TEST_F(EditPages, PreviewGivesTheFocusBackToTheBody) {
