@@ -511,11 +511,10 @@ TEST_F(EditPages, TemplateReplacesBodyAndAttachments) {
 }
 
 // Keys as a person presses them on the decorated body, through the
-// program's own message filter: Enter is the body's own (it steps the area
-// selection round, as in every body, instead of pressing the page's default
-// button), a held Back clears the body, and Ctrl+Z brings it back step by
-// step; Ctrl+Y does it again.
-TEST_F(EditPages, DecoratedBodyTakesEnterAndUndoesTheHeldBack) {
+// program's own message filter: Enter is the body's own and breaks the line
+// (not the page's default button), a held Back clears the body, and Ctrl+Z
+// brings it back step by step; Ctrl+Y does it again.
+TEST_F(EditPages, DecoratedBodyBreaksLinesOnEnterAndUndoesTheHeldBack) {
   auto* page = dynamic_cast<QvDecoEditMessagePage*>(Open(1));
   ASSERT_NE(page, nullptr);
   QvHtmlBodyCtrl* body = page->HtmlBody();
@@ -554,13 +553,12 @@ TEST_F(EditPages, DecoratedBodyTakesEnterAndUndoesTheHeldBack) {
   };
   const Step steps[] = {
       {"typed", [&] { press('A'); press('B'); }, L"ab"},
-      {"Enter: selection mode on", [&] { press(VK_RETURN); }, L"ab"},
-      {"Enter: anchored, then off", [&] { press(VK_RETURN); press(VK_RETURN); }, L"ab"},
-      {"typed on", [&] { press('C'); press('D'); }, L"abcd"},
+      {"Enter breaks the line", [&] { press(VK_RETURN); }, L"ab\r\n"},
+      {"typed on", [&] { press('C'); press('D'); }, L"ab\r\ncd"},
       {"held Back clears", hold, L""},
-      {"Ctrl+Z: the clear undone", [&] { chord('Z'); }, L"abc"},
-      {"Ctrl+Z: the first press undone", [&] { chord('Z'); }, L"abcd"},
-      {"Ctrl+Y: done again", [&] { chord('Y'); }, L"abc"},
+      {"Ctrl+Z: the clear undone", [&] { chord('Z'); }, L"ab\r\nc"},
+      {"Ctrl+Z: the first press undone", [&] { chord('Z'); }, L"ab\r\ncd"},
+      {"Ctrl+Y: done again", [&] { chord('Y'); }, L"ab\r\nc"},
   };
   log_.Keep({kAreaSelectMessage});
   log_.Clear();
@@ -569,14 +567,10 @@ TEST_F(EditPages, DecoratedBodyTakesEnterAndUndoesTheHeldBack) {
     EXPECT_EQ(text(), s.text) << s.what;
     EXPECT_EQ(::GetFocus(), body->m_hWnd) << s.what;
   }
-  // The page heard the selection mode's three steps.
-  using qv::seams::MsgEntry;
-  namespace seq = qv::seams::seq;
-  const MsgEntry mode{kAreaSelectMessage, seq::sent | seq::parent | seq::wparam};
-  std::vector<MsgEntry> heard;
-  for (WPARAM step : {1, 2, 0}) heard.push_back({mode.message, mode.flags, step});
-  EXPECT_EQ(log_.Compare(body->m_hWnd, heard), "");
-  EXPECT_NE(page->HtmlText().Find(L"<div>abc</div>"), -1) << page->HtmlText().GetString();
+  // Enter in a body being written is a line break: the selection mode,
+  // which the menu starts, is never stepped by it.
+  EXPECT_EQ(log_.Compare(body->m_hWnd, {}), "");
+  EXPECT_NE(page->HtmlText().Find(L"<div>ab</div><div>c</div>"), -1) << page->HtmlText().GetString();
 }
 
 // Closing the preview gives the body its focus back, so that the decoration
