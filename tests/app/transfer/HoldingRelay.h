@@ -62,9 +62,11 @@ class HoldingRelay {
     ::close(server);
     ::close(client);
   }
+  // A side that went away (the client aborted its run) is a failed write,
+  // never a SIGPIPE that ends the test program.
   static bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
-      const ssize_t n = ::write(fd, data, size);
+      const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
       if (n <= 0) return false;
       data += n;
       size -= static_cast<size_t>(n);
