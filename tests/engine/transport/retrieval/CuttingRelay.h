@@ -78,7 +78,7 @@ class CuttingRelay {
             buffer[at] = 'X';
           }
         }
-        if (::write(client, buffer, static_cast<size_t>(n)) != n) return;
+        if (::send(client, buffer, static_cast<size_t>(n), MSG_NOSIGNAL) != n) return;
       }
       if (p[0].revents) {
         const ssize_t n = ::read(client, buffer, sizeof buffer);
@@ -93,7 +93,7 @@ class CuttingRelay {
           cutDone_ = true;
           qv::seams::SetConnMgrStatus(CONNMGR_STATUS_DISCONNECTED);
         }
-        if (pass && ::write(server, buffer, pass) != static_cast<ssize_t>(pass)) return;
+        if (pass && ::send(server, buffer, pass, MSG_NOSIGNAL) != static_cast<ssize_t>(pass)) return;
       }
     }
   }
