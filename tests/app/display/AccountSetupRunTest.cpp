@@ -22,6 +22,8 @@
 
 #include "platform/base/WideText.h"
 #include "platform/imaging/Imaging.h"
+#include "engine/public/store/QvAccountInfoInterface.h"
+#include "engine/public/store/QvSignatureInterface.h"
 #include "tests/app/support/ProgramRoot.h"
 #include "tests/support/DovecotPeer.h"
 #include "tests/app/display/RunAccount.h"
@@ -267,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(BothWays, ServerBoxRun, ::testing::Values(false, true),
 namespace {
 
 // Enter in a signature breaks its line: both lines are kept.
-TEST_F(AccountSetupRun, EnterBreaksALineOfTheSignature) {
+TEST_F(AccountSetupRun, EnterBreaksALineOfTheSignatureAndBothAreStored) {
   if (IsSkipped()) return;
   ASSERT_TRUE(In().Ready());
   ASSERT_EQ(Install(), 0);
@@ -303,7 +305,34 @@ TEST_F(AccountSetupRun, EnterBreaksALineOfTheSignature) {
   };
   EXPECT_GT(text(118, 142), 40) << "first";
   EXPECT_GT(text(144, 168), 40) << "second";
-  In().Tap(Current(), 360, 773);  // キャンセル
+  // OK on the signature, then on the account: both lines are stored.
+  In().Tap(Current(), 120, 773);
+  // The account's servers and user, which the sheet asks for before it stores.
+  TapType(242, 347, "localhost");
+  TapType(242, 432, "localhost");
+  TapType(242, 516, "sig");
+  Shot("signature-run-5.png");
+  In().Tap(Current(), 120, 773);
+  // The account has no connection yet: the sheet asks for one first.
+  ASSERT_TRUE(Up(L"警告"));
+  In().Key(XK_Return);
+  ASSERT_TRUE(Gone(L"警告"));
+  In().Tap(Current(), 447, 120);  // 接続先
+  Shot("signature-run-6.png");
+  In().Tap(Current(), 200, 160);
+  Shot("signature-run-7.png");
+  In().Tap(Current(), 120, 773);
+  const bool closed = Gone(L"設定：sig");
+  Shot("signature-run-8.png");
+  ASSERT_TRUE(closed) << ReadFile(log_);
+  std::unique_ptr<QvAccountInfoInterface> account(QvAccountInfoInterface::OpenAccountInfo(L"sig", L""));
+  ASSERT_TRUE(account);
+  std::unique_ptr<QvSignatureInterface> signature(account->OpenSignature());
+  ASSERT_TRUE(signature);
+  QvSignatureInterface::Attributes stored;
+  stored.mask = 3;
+  ASSERT_TRUE(signature->ReadAttributes(&stored));
+  EXPECT_EQ(stored.first, L"first\r\nsecond");
 }
 
 }  // namespace
