@@ -38,6 +38,25 @@ HWND Read(HWND ThreadQueue::*slot) {
   return q ? (*q).*slot : nullptr;
 }
 
+// With the lock held: the window that takes the foreground for `w`. A
+// disabled window waits on a popup it owns (its modal box, made by any
+// thread), and the keys belong to that popup, as they would after a tap.
+Window* ForegroundFor(Window* w) {
+  w = TopLevelOf(w);
+  while (w->style & WS_DISABLED) {
+    Window* popup = nullptr;
+    for (Window* c : Desktop()->children) {
+      if (c->owner == w && (c->style & WS_VISIBLE) && !c->destroying) {
+        popup = c;  // the front one: the box shown last
+        break;
+      }
+    }
+    if (!popup) break;
+    w = popup;
+  }
+  return w;
+}
+
 }  // namespace
 
 namespace qv::ui {
@@ -133,6 +152,8 @@ BOOL SetForegroundWindow(HWND hwnd) {
     auto lock = LockUi();
     Window* w = Find(hwnd);
     if (!w) return FALSE;
+    w = ForegroundFor(w);
+    hwnd = w->hwnd;
     owner = w->queue;
     Ui().foreground = owner;
   }

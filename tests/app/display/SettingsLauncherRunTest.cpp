@@ -100,6 +100,9 @@ TEST_F(SettingsLauncherRun, RoundReceiveAndServerClearingFromTheLauncher) {
   EXPECT_EQ(pop.MessageCount(user), 0) << pop.Log();
   input_.Key(XK_Return);
   ASSERT_TRUE(Gone(L"お知らせ"));
+  // The 選択 tapped while the question was up asked nothing more: no second
+  // question is left standing behind the notice.
+  EXPECT_EQ(FindWindowW(nullptr, L"確認"), nullptr);
   EXPECT_EQ(CountStored(kAccount, trays.box), 3u) << "the mail kept here stays";
 }
 
@@ -128,7 +131,7 @@ TEST_F(SettingsLauncherRun, ACertificateFromAnUnknownIssuerIsAskedAbout) {
   input_.Tap(Current(), 100, 309);  // メール受信
   ASSERT_TRUE(Up(L"確認")) << Tail(ReadFile(log_)) << pop.Log();
   Shot("certificate-run-1-question.png");
-  input_.Tap(Current(), 174, 465);  // はい
+  input_.Key(XK_Return);  // はい, the default button
   ASSERT_TRUE(Within(std::chrono::seconds(60), [&] { return CountStored(kAccount, trays.box) == 1; }))
       << Tail(ReadFile(log_)) << pop.Log();
   ASSERT_TRUE(Up(L"お知らせ")) << Tail(ReadFile(log_));

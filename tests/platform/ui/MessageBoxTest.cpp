@@ -137,5 +137,24 @@ TEST_F(MessageBoxes, KeysAnswerAShownBox) {
   }
 }
 
+// The owner's thread asks for the foreground while a worker's box is up (as
+// a screen brings itself to the front on a timer): the disabled owner hands
+// it to the box, and the keys still answer the box.
+TEST_F(MessageBoxes, TheKeysStayWithAWorkersBoxWhenItsOwnerIsBroughtToTheFront) {
+  HWND owner = Make(WS_POPUP | WS_VISIBLE);
+  Pump();
+  Seen seen;
+  HWND front = nullptr;
+  const int answer = OnWorker(owner, L"サーバー証明書が無効です。続行しますか?", L"確認", MB_YESNO, &seen,
+                              [&](const Seen& s) {
+                                SetForegroundWindow(owner);
+                                front = GetForegroundWindow();
+                                if (front == s.box) PressKey(VK_RETURN);
+                                else qv::seams::InjectTap(CentreOf(GetDlgItem(s.box, IDYES)));  // the key would be lost
+                              });
+  EXPECT_EQ(front, seen.box);
+  EXPECT_EQ(answer, IDYES);
+}
+
 }  // namespace
 }  // namespace qv::test
