@@ -10,7 +10,6 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/kernel/Sync.h"
 #include "platform/ui/input/Focus.h"
-#include "platform/ui/controls/ScrollBar.h"
 #include "platform/ui/input/Keyboard.h"
 #include "platform/ui/menu/MenuWindow.h"
 #include "platform/ui/metrics/Metrics.h"
@@ -34,6 +33,7 @@ struct Level {
 // Where a point falls on a scrolling popup's strips.
 constexpr int kUpStrip = -2;
 constexpr int kDownStrip = -3;
+constexpr int kWheelNotch = 120;  // WM_MOUSEWHEEL's WHEEL_DELTA
 
 // What an item is, read under the menus' lock.
 struct ItemInfo {
@@ -324,7 +324,7 @@ class Tracker {
       case WM_MOUSEWHEEL: {
         // The wheel scrolls the popup under it, three items a notch.
         if (!hit) return;
-        const int notches = static_cast<SHORT>(HIWORD(msg.wParam)) / WHEEL_DELTA;
+        const int notches = static_cast<SHORT>(HIWORD(msg.wParam)) / kWheelNotch;
         ScrollTo(hit->first, levels_[hit->first].offset - notches * 3 * GetSystemMetrics(SM_CYMENU));
         return;
       }
