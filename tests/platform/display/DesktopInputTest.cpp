@@ -78,6 +78,14 @@ class DesktopInput : public DisplayTest {
       steps_.push_front(Until(done, tries - 1));
     };
   }
+  // Pumps until `done` (the display delivers from its own thread).
+  bool Until(const std::function<bool()>& done, HWND) {
+    for (int i = 0; i < 2000 && !done(); ++i) {
+      Pump();
+      Sleep(5);
+    }
+    return done();
+  }
   static bool LastItemHighlighted() {
     HWND menu = FindWindowW(L"MNU", nullptr);
     if (!menu) return false;
@@ -202,6 +210,35 @@ TEST_F(DesktopInput, EscapeBackspaceAndSpaceInFieldsAndOnButtons) {
   Space();
   EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_CHECKED) << "Space ticked the focused check box";
   CurrentHandler() = nullptr;
+  DestroyWindow(top);
+}
+
+// A list box made with a scroll bar hides it while its lines fit and brings
+// it back when they outgrow it: a tap on its down arrow then scrolls, and
+// the wheel over the list reaches its last line.
+TEST_F(DesktopInput, AListsHiddenScrollBarComesBackWhenItsLinesOutgrowIt) {
+  CurrentHandler() = nullptr;
+  HWND top = Make(WS_POPUP | WS_VISIBLE);
+  HWND list = CreateWindowExW(0, WC_LISTBOX, L"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 20, 40,
+                              300, 400, top, reinterpret_cast<HMENU>(1), nullptr, nullptr);
+  SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"(^_^)"));
+  Pump();
+  EXPECT_EQ(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL, 0) << "one line fits: no bar";
+  for (int i = 1; i < 39; ++i) {
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>((L"顔文字 " + std::to_wstring(i)).c_str()));
+  }
+  Pump();
+  EXPECT_NE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL, 0) << "39 lines: the bar is back";
+  RECT r{};
+  GetWindowRect(list, &r);
+  const int arrow = GetSystemMetrics(SM_CXVSCROLL) / 2;
+  Tap(r.right - 2 - arrow, r.bottom - 2 - arrow);  // the bar's down arrow
+  EXPECT_TRUE(Until([&] { return SendMessageW(list, LB_GETTOPINDEX, 0, 0) == 1; }, list));
+  Wheel(-20, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  const LRESULT last = 38 - (400 - 4) / SendMessageW(list, LB_GETITEMHEIGHT, 0, 0) + 1;
+  EXPECT_TRUE(Until([&] { return SendMessageW(list, LB_GETTOPINDEX, 0, 0) >= last; }, list))
+      << SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+  EXPECT_TRUE(qv::seams::SaveScreenPng(OutputPath("display-list-scroll.png")));
   DestroyWindow(top);
 }
 
