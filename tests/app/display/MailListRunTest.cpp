@@ -49,6 +49,7 @@ constexpr const wchar_t* kAccount = L"仕事";
 constexpr const wchar_t* kReceiveFolderName = L"受信ﾌｫﾙﾀﾞ";
 constexpr int kMails = 200;
 constexpr int kProtected = 20;  // every tenth
+constexpr int kFirstRowY = 135;  // the list's first row on the screen
 
 // ---- the mails ----
 
@@ -327,6 +328,24 @@ TEST_F(MailListRun, TwoHundredJapaneseMailsShownSortedMarkedAndDeleted) {
   ASSERT_TRUE(PostMessageW(list, WM_COMMAND, kToggleMarksCommand, 0));
   const Shot marked = Settled(program_, &sorted);
   Keep(marked, OutputPath("program-maillist-marked.png"));
+  // A tap on a marked row unmarks it; a quick double tap there then marks
+  // and unmarks it again, two taps: the row shows as after the one.
+  Tap(program_, 240, kFirstRowY);
+  const Shot unmarked = Settled(program_, &marked);
+  Keep(unmarked, OutputPath("program-maillist-row-unmarked.png"));
+  EXPECT_GT(Differing(marked, unmarked, kFirstRowY - 20, kFirstRowY + 20), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));  // past the double-tap time
+  {
+    XInput input;
+    const Window w = WindowOfProcess(input.display(), program_);
+    input.Tap(w, 240, kFirstRowY);
+    input.Tap(w, 240, kFirstRowY);
+  }
+  const Shot twice = Settled(program_);
+  Keep(twice, OutputPath("program-maillist-row-double-tapped.png"));
+  EXPECT_EQ(Differing(unmarked, twice, kFirstRowY - 20, kFirstRowY + 20), 0) << "both taps counted";
+  Tap(program_, 240, kFirstRowY);  // marked again, as the rest
+  Settled(program_, &twice);
   ASSERT_TRUE(PostMessageW(list, WM_COMMAND, kFinishMarkingCommand, 0));
   HWND three = Await(L" 確認");  // the drawn box sets its caption off by a blank
   ASSERT_NE(three, nullptr);
