@@ -84,6 +84,18 @@ TEST_F(ReadingViewRun, AMenuClosedWithEscapeLeavesNothingBetweenTheLines) {
   now = Keep("reading-run-6-menu-closed.png", &now);
   EXPECT_EQ(Differing(read, now, 0, 740), 0) << "the view shows as before the menu";
   EXPECT_NE(FindWindowW(nullptr, kTitle), nullptr) << "Escape closed only the menu";
+
+  // Turned: the same with the soft key, the menu as tall as the landscape screen.
+  input.Key(XK_F9);
+  const Shot turned = Keep("reading-run-7-landscape.png", &now);
+  ASSERT_EQ(turned.width, 800);
+  input.Key(XK_F2);  // メニュー
+  now = Keep("reading-run-8-landscape-menu.png", &turned);
+  input.Key(XK_Up);
+  now = Keep("reading-run-9-landscape-menu-last.png", &now);
+  input.Key(XK_Escape);
+  now = Keep("reading-run-10-landscape-menu-closed.png", &now);
+  EXPECT_EQ(Differing(turned, now, 0, 420), 0) << "the turned view shows as before the menu";
 }
 
 }  // namespace
