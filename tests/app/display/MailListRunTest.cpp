@@ -300,6 +300,15 @@ TEST_F(MailListRun, TwoHundredJapaneseMailsShownSortedMarkedAndDeleted) {
   Keep(Settled(program_, &sorted), OutputPath("program-maillist-delete-question.png"));
   ASSERT_TRUE(PostMessageW(question, WM_COMMAND, IDYES, 0));
   EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return CountIn(box_) == kMails - 1; })) << CountIn(box_);
+  {
+    // The list has the keys again after the question: Down moves its selection.
+    const Shot deleted = Settled(program_);
+    XInput input;
+    input.Key(XK_Down);
+    const Shot stepped = Settled(program_);
+    Keep(stepped, OutputPath("program-maillist-deleted-then-down.png"));
+    EXPECT_GT(Differing(deleted, stepped, 100, 400), 1000) << "Down after the delete steps the list";
+  }
 
   // The selected message moved to a folder of the box: the move sheet, its
   // receive side's folder tree dropped down and a folder tapped, OK.
@@ -320,6 +329,15 @@ TEST_F(MailListRun, TwoHundredJapaneseMailsShownSortedMarkedAndDeleted) {
   EXPECT_TRUE(Within(std::chrono::seconds(20), [&] { return CountIn(second) == 1 && CountIn(box_) == kMails - 2; }))
       << CountIn(second) << " " << CountIn(box_);
   EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return !IsWindow(sheet); }));
+  // The list has the keys again: Down moves its selection.
+  const Shot moved = Settled(program_);
+  {
+    XInput input;
+    input.Key(XK_Down);
+  }
+  const Shot stepped = Settled(program_);
+  Keep(stepped, OutputPath("program-maillist-moved-then-down.png"));
+  EXPECT_GT(Differing(moved, stepped, 100, 400), 1000) << "Down after the move steps the list";
 
   // Marking mode: every row selected and marked, then the marked ones
   // deleted but the protected (the program's own three-button box).
