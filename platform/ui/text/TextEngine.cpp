@@ -901,17 +901,9 @@ std::optional<LRESULT> TextEngine::WindowMessage(UINT message, WPARAM wParam, LP
     case WM_HSCROLL:
       Scroll(message == WM_VSCROLL, LOWORD(wParam));
       return 0;
-    case WM_MOUSEWHEEL: {
-      const size_t before = top_;
+    case WM_MOUSEWHEEL:
       ScrollTo(static_cast<long long>(top_) - GET_WHEEL_DELTA_WPARAM(wParam) * kWheelLines / WHEEL_DELTA, xScroll_);
-      // A field that shows all its lines, or is at that end, turns the
-      // window it lies in: a grown body scrolls its page.
-      HWND parent = GetParent(hwnd_);
-      if (top_ == before && parent && (GetWindowLongW(hwnd_, GWL_STYLE) & WS_CHILD)) {
-        SendMessageW(parent, WM_MOUSEWHEEL, wParam, lParam);
-      }
       return 0;
-    }
     case WM_IME_STARTCOMPOSITION:
     case WM_IME_COMPOSITION:
     case WM_IME_ENDCOMPOSITION:

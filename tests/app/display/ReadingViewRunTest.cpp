@@ -1,5 +1,6 @@
 // The reading view of the real program under the tests' X server, driven by
-// taps and the desktop's keys: a received mail of several lines opened, its
+// taps, the wheel and the desktop's keys: a received mail of many lines
+// opened and turned by the wheel over its body, its
 // menu (taller than the screen) opened and stepped to its last item with
 // the keys, closed with Escape, and the view shows as it did before, with
 // nothing of the menu left between its lines. Each state is kept as a PNG.
@@ -22,7 +23,7 @@ constexpr const wchar_t* kTitle = L"T-VELA4メール ";
 
 std::string SeveralLines() {
   std::string body;
-  for (int i = 1; i <= 8; ++i) body += "line " + std::to_string(i) + " of the meeting notes\r\n";
+  for (int i = 1; i <= 40; ++i) body += "line " + std::to_string(i) + " of the meeting notes\r\n";
   return "From: friend@example.jp\r\nTo: me@example.com\r\nSubject: notes\r\n"
          "Content-Type: text/plain; charset=us-ascii\r\n\r\n" + body;
 }
@@ -72,6 +73,20 @@ TEST_F(ReadingViewRun, AMenuClosedWithEscapeLeavesNothingBetweenTheLines) {
   Tap(pid_, 120, 773);  // 開く: the message
   ASSERT_NE(AwaitWindow(kTitle, nullptr, L"Dialog"), nullptr) << Tail(ReadFile(log_));
   const Shot read = Keep("reading-run-3-message.png", &now);
+
+  // The wheel over the body and over the page's scroll bar turns the page, and back.
+  {
+    const Window w = WindowOfProcess(input.display(), pid_);
+    Shot at = read;
+    for (const int x : {200, 465}) {
+      input.Wheel(w, x, 400, -3);
+      const Shot wheeled = Keep("reading-run-3b-wheeled-" + std::to_string(x) + ".png", &at);
+      EXPECT_GT(Differing(read, wheeled, 60, 690), 1000) << "the page moved up, at " << x;
+      input.Wheel(w, x, 400, 3);
+      at = Keep("reading-run-3c-wheeled-back-" + std::to_string(x) + ".png", &wheeled);
+      EXPECT_EQ(Differing(read, at, 0, 740), 0) << "and back to its top, at " << x;
+    }
+  }
 
   // The menu: Up from the top selects its last item, which shows.
   Tap(pid_, 360, 773);  // メニュー

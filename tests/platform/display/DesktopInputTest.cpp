@@ -242,35 +242,4 @@ TEST_F(DesktopInput, AListsHiddenScrollBarComesBackWhenItsLinesOutgrowIt) {
   DestroyWindow(top);
 }
 
-// The wheel over a field that shows all its lines turns the window it lies
-// in (a grown message body scrolls its page); over a field with more lines
-// than it shows, the field itself.
-TEST_F(DesktopInput, TheWheelOverAFieldThatShowsAllItsLinesScrollsItsPage) {
-  int pageLines = 0;
-  HWND page = Make(WS_POPUP | WS_VISIBLE | WS_VSCROLL);
-  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 1999, 800, 0, 0};
-  SetScrollInfo(page, SB_VERT, &si, TRUE);
-  CurrentHandler() = [&](HWND h, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
-    if (h == page && m == WM_VSCROLL && LOWORD(w) == SB_LINEDOWN) ++pageLines;
-    return std::nullopt;
-  };
-  const DWORD style = WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY | WS_VSCROLL;
-  HWND body = CreateWindowExW(0, RICHEDIT_CLASSW, L"鈴木花子です。\r\nよろしくお願いいたします。", style, 0, 100, 450,
-                              300, page, reinterpret_cast<HMENU>(1), nullptr, nullptr);
-  std::wstring many;
-  for (int i = 0; i < 60; ++i) many += L"行 " + std::to_wstring(i) + L"\r\n";
-  HWND longBody = CreateWindowExW(0, RICHEDIT_CLASSW, many.c_str(), style, 0, 420, 450, 300, page,
-                                  reinterpret_cast<HMENU>(2), nullptr, nullptr);
-  Pump();
-  Wheel(-1, 200, 200);  // over the short body
-  EXPECT_TRUE(Until([&] { return pageLines > 0; }, page)) << "the page scrolled";
-  const int scrolled = pageLines;
-  Wheel(-1, 200, 500);  // over the long one
-  EXPECT_TRUE(Until([&] { return SendMessageW(longBody, EM_GETFIRSTVISIBLELINE, 0, 0) > 0; }, page));
-  EXPECT_EQ(pageLines, scrolled) << "the long body took the turn";
-  CurrentHandler() = nullptr;
-  (void)body;
-  DestroyWindow(page);
-}
-
 }  // namespace
