@@ -39,20 +39,17 @@ HWND Read(HWND ThreadQueue::*slot) {
 }
 
 // With the lock held: the window that takes the foreground for `w`. A
-// disabled window waits on a popup it owns (its modal box, made by any
-// thread), and the keys belong to that popup, as they would after a tap.
+// disabled window may wait on a box another thread made and shows (its
+// active window, owned by `w` or by a window `w` owns): the keys belong to
+// that box, as they would after a tap. Otherwise `w` itself.
 Window* ForegroundFor(Window* w) {
   w = TopLevelOf(w);
-  while (w->style & WS_DISABLED) {
-    Window* popup = nullptr;
-    for (Window* c : Desktop()->children) {
-      if (c->owner == w && (c->style & WS_VISIBLE) && !c->destroying) {
-        popup = c;  // the front one: the box shown last
-        break;
-      }
+  if (!(w->style & WS_DISABLED)) return w;
+  for (Window* c : Desktop()->children) {
+    if (c->queue == w->queue || !(c->style & WS_VISIBLE) || c->destroying || c->queue->active != c->hwnd) continue;
+    for (const Window* o = c->owner; o; o = o->owner) {
+      if (o == w) return c;  // the front one: the box shown last
     }
-    if (!popup) break;
-    w = popup;
   }
   return w;
 }

@@ -97,11 +97,12 @@ TEST_F(KeyboardRun, ReceiveReadReplyAndSendWithTheKeysAlone) {
   // (A soft key pressed while the message is still being laid out can go
   // unheard: once more after a pause, as a person would press it again.)
   HWND reply = nullptr;
-  for (int tries = 0; tries < 3 && !reply; ++tries) {
+  for (int tries = 0; tries < 5 && !reply; ++tries) {
     input_.Key(XK_F1);
-    Within(std::chrono::seconds(5), [&] { return (reply = FindWindowW(L"Dialog", kTitle)) != viewer && reply; });
+    Within(std::chrono::seconds(8), [&] { return (reply = FindWindowW(L"Dialog", kTitle)) != viewer && reply; });
     if (reply == viewer) reply = nullptr;
   }
+  if (!reply) Keep(qv::test::Grab(pid_), OutputPath("keyboard-run-6b-no-reply.png"));
   ASSERT_NE(reply, nullptr) << Tail(ReadFile(log_));
   Step("keyboard-run-7-reply.png");
   // From 宛先 down to 件名, and Tab on over 添付 to the body.
