@@ -13,7 +13,6 @@ namespace {
 
 enum class KeyKind {
   Held,    // down, repeated downs, up: as the device's own keys
-  Stroke,  // a whole keystroke for every press and repeat; the release is spent
   Rotate,  // the display's own key
 };
 
@@ -35,8 +34,14 @@ constexpr KeyBinding kKeys[] = {
     // The device's help key (the desktop's Help key, or F3 beside the soft keys).
     {SDLK_HELP, VK_HELP, KeyKind::Held},
     {SDLK_F3, VK_HELP, KeyKind::Held},
-    {SDLK_ESCAPE, VK_BACK, KeyKind::Held},
-    {SDLK_BACKSPACE, VK_BACK, KeyKind::Stroke},
+    // Backspace is the device's Back key, held as the device's is (its
+    // repeats carry bit 30, so they never step out of an emptied field);
+    // Escape steps out of menus, boxes and screens and never deletes.
+    {SDLK_BACKSPACE, VK_BACK, KeyKind::Held},
+    {SDLK_ESCAPE, VK_ESCAPE, KeyKind::Held},
+    // Space presses the focused button; its character comes with the key,
+    // so SDL's text for it is left out.
+    {SDLK_SPACE, VK_SPACE, KeyKind::Held},
     // The desktop's own keys, as Win32 gives them.
     {SDLK_LSHIFT, VK_SHIFT, KeyKind::Held},
     {SDLK_RSHIFT, VK_SHIFT, KeyKind::Held},
@@ -93,15 +98,10 @@ void DeviceInput::Key(const SDL_KeyboardEvent& key) {
       KeyEvent(static_cast<BYTE>('A' + (sym - SDLK_a)), down);
     return;
   }
+  if (down) spaceTyped_ = b->vk == VK_SPACE;
   switch (b->kind) {
     case KeyKind::Held:
       KeyEvent(b->vk, down);
-      break;
-    case KeyKind::Stroke:
-      if (down) {
-        KeyEvent(b->vk, true);
-        KeyEvent(b->vk, false);
-      }
       break;
     case KeyKind::Rotate:
       if (down && !key.repeat) {
@@ -113,6 +113,10 @@ void DeviceInput::Key(const SDL_KeyboardEvent& key) {
 }
 
 void DeviceInput::Text(const char* utf8) {
+  if (spaceTyped_ && !composing_ && std::string(utf8) == " ") {
+    spaceTyped_ = false;  // the key's own WM_CHAR typed it
+    return;
+  }
   const std::wstring text = Utf8ToWide(utf8);
   if (composing_) ui::InjectInputMessage(WM_IME_COMPOSITION, text.empty() ? 0 : text.back(), kResultString, text);
   for (wchar_t c : text) ui::InjectInputMessage(WM_CHAR, static_cast<WPARAM>(c), 1);

@@ -5,11 +5,14 @@
 //   arrows, Enter, F1, F2        the device keys: VK_UP.., VK_RETURN, the soft
 //                                keys VK_F1 and VK_F2; auto-repeats come as
 //                                further WM_KEYDOWNs of the held key
-//   Escape                       the device's Back key, VK_BACK, held as a key is
-//   Backspace                    VK_BACK as a whole keystroke (down and up) for
-//                                each press and each auto-repeat, so that a held
-//                                Backspace deletes one character at a time and
-//                                never reads as a held Back key
+//   Backspace                    the device's Back key, VK_BACK, held as the
+//                                device's is: a held Back key in a field is the
+//                                undoable clear; its repeats carry bit 30
+//   Escape                       VK_ESCAPE: closes the menu, cancels the box,
+//                                and the program takes it as the Back key that
+//                                steps out of the screen, even from a field
+//   Space                        VK_SPACE (with its WM_CHAR; SDL's text for it
+//                                is left out): presses the focused button
 //   Shift, Ctrl, Tab, Delete,    the desktop's keys as Win32 gives them: VK_SHIFT,
 //   Home, End, PageUp, PageDown  VK_CONTROL (held with a tap: MK_SHIFT, MK_CONTROL),
 //                                VK_TAB (with its WM_CHAR), VK_DELETE, VK_HOME,
@@ -84,6 +87,7 @@ class DeviceInput {
   const SdlLibrary* sdl_;
   Stylus stylus_;
   bool composing_ = false;
+  bool spaceTyped_ = false;  // a Space key went down: SDL's " " for it is spent
   RECT candidates_{};
 };
 

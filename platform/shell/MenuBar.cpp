@@ -245,6 +245,9 @@ LRESULT BarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       Paint(hwnd, *bar);
       return 0;
     case WM_LBUTTONUP: {
+      // The bar serves its window: while a box is up over it (the window
+      // disabled), a tap on a button would run a second command under the box.
+      if (!IsWindowEnabled(GetWindow(hwnd, GW_OWNER))) return 0;
       const POINT p{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
       for (int i = 0; i < static_cast<int>(bar->buttons.size()); ++i) {
         const RECT r = ButtonRect(hwnd, *bar, i);

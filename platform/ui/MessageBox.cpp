@@ -76,9 +76,11 @@ void LayOut(HWND dialog, const Box& box) {
   {
     const qv::ScopedGetDC dc(dialog);
     const qv::ScopedSelectObject withFont(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
-    WCHAR text[1024];
-    GetDlgItemTextW(dialog, kTextId, text, 1024);
-    DrawTextW(dc, text, -1, &textRect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    HWND label = GetDlgItem(dialog, kTextId);
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(label)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(label, text.data(), static_cast<int>(text.size()))));
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect,
+              DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS);
     textRect.right = clientWidth - kPadding;
     if (box.icon) textRect.bottom = std::max(textRect.bottom, IconRect().bottom);
     for (const Button& b : box.buttons) {
@@ -144,7 +146,9 @@ int Show(HWND owner, const std::wstring& text, const std::wstring& caption, UINT
   t.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT;
   t.exStyle = (type & MB_TOPMOST) ? WS_EX_TOPMOST : 0;
   t.caption = caption;
-  t.controls.push_back(DialogControl{SS_LEFT | SS_NOPREFIX | WS_VISIBLE, 0, {}, kTextId, WC_STATIC, text});
+  // A long address has no blank to break at: it wraps where it meets the edge.
+  t.controls.push_back(
+      DialogControl{SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL | WS_VISIBLE, 0, {}, kTextId, WC_STATIC, text});
   for (const Button& b : box.buttons) {
     const DWORD kind = b.id == box.defaultId ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
     const DWORD group = &b == &box.buttons.front() ? WS_GROUP : 0;

@@ -212,6 +212,7 @@ LRESULT QvPictographPad::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
       }
       break;
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:  // a quick second tap is a tap on the selected cell
       OnTap(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
       return 0;
     case WM_VSCROLL:

@@ -1,6 +1,7 @@
 #include "app/message/pages/QvBaseMessagePage.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwctype>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "app/foundation/MessageBoxes.h"
 #include "app/foundation/QvFlatButton.h"
 #include "app/foundation/QvMiddleError.h"
+#include "app/foundation/ScrollSupport.h"
 #include "app/mailops/CurrentAccount.h"
 #include "app/mailops/InlineParts.h"
 #include "app/mailops/MessageOperations.h"
@@ -361,6 +363,15 @@ void QvBaseMessagePage::OnVScroll(UINT code, UINT pos, CScrollBar*) {
 }
 
 BOOL QvBaseMessagePage::PreTranslateMessage(MSG* msg) {
+  // The wheel turns the page, over its scroll bar and over its grown fields
+  // and body alike: they show all their lines and scroll nothing themselves.
+  if (msg->message == WM_MOUSEWHEEL && (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd))) {
+    const int notches = GET_WHEEL_DELTA_WPARAM(msg->wParam) / WHEEL_DELTA;
+    for (int i = 0; i < std::abs(notches) * kWheelLines; ++i) {
+      SendMessage(WM_VSCROLL, MAKEWPARAM(notches > 0 ? SB_LINEUP : SB_LINEDOWN, 0), 0);
+    }
+    return TRUE;
+  }
   if (msg->message == WM_KEYDOWN && (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd))) {
     if (msg->wParam == VK_PRIOR || msg->wParam == VK_NEXT) {
       SendMessage(WM_VSCROLL, MAKEWPARAM(msg->wParam == VK_PRIOR ? SB_PAGEUP : SB_PAGEDOWN, 0), 0);

@@ -227,7 +227,9 @@ void QvRichClickableView::PaintWhole(HDC dc, const RECT& client, const RECT& upd
     const long nextStart = line + 1 < lines ? static_cast<long>(SendMessage(EM_LINEINDEX, line + 1)) : length;
     const POINT origin = PosOf(lineStart);
     if (origin.y >= client.bottom) break;
-    const RECT row{client.left, origin.y, client.right, origin.y + lineHeight};
+    // The row takes in the gap above it, left by the line spacing: the view
+    // is painted whole, so nothing of a window that lay over it stays.
+    const RECT row{client.left, std::min(bottom, origin.y), client.right, origin.y + lineHeight};
     bottom = row.bottom;
     if (row.bottom <= update.top || row.top >= update.bottom) continue;
     FillRect(dc, &row, back);

@@ -263,8 +263,12 @@ BOOL QvMailApp::PreTranslateMessage(MSG* msg) {
 }
 
 bool RouteBackKey(const MSG* msg) {
-  if (msg->message != WM_KEYDOWN || msg->wParam != VK_BACK || !msg->hwnd) return false;
-  if (IsEditable(msg->hwnd)) return false;
+  if (msg->message != WM_KEYDOWN || !msg->hwnd) return false;
+  // The desktop's Escape steps out even from a field and never deletes; a
+  // held one steps out once.
+  const bool escape = msg->wParam == VK_ESCAPE;
+  if (!escape && (msg->wParam != VK_BACK || IsEditable(msg->hwnd))) return false;
+  if (escape && (msg->lParam & (1 << 30))) return true;  // bit 30: the key was down already
   bool topFound = false;
   for (HWND w = msg->hwnd; w; w = ::GetParent(w)) {
     HWND parent = ::GetParent(w);

@@ -47,9 +47,10 @@ constexpr int kExitNoScreen = 2;
 // the box the program shows and false; what was loaded stays loaded.
 bool LoadProgramLibraries(HMODULE* resources, HMODULE* richEdit, const wchar_t** failure);
 
-// The Back key (key-down of VK_BACK) outside an editable field: the nearest
-// dialog below the main frame or a disabled owner is sent 0x48E; true when
-// one was (the key is then spent).
+// The Back key (key-down of VK_BACK) outside an editable field, or the
+// desktop's Escape anywhere: the nearest dialog below the main frame or a
+// disabled owner is sent 0x48E; true when one was (the key is then spent).
+// A held Escape's repeats are spent.
 bool RouteBackKey(const MSG* msg);
 
 // The screens the main frame opens that this program has so far: the folder

@@ -431,6 +431,12 @@ void QvMailListCtrl::OnLButtonDown(UINT flags, CPoint point) {
 
 void QvMailListCtrl::OnLButtonDblClk(UINT flags, CPoint point) {
   if (HitTest(point) < 0) return;
+  if (marking_) {
+    // Marking, a quick second tap on a row is one more tap: it marks or
+    // unmarks the row again.
+    SendMessage(WM_LBUTTONDOWN, flags, MAKELPARAM(point.x, point.y));
+    return;
+  }
   CListCtrl::OnLButtonDblClk(flags, point);
 }
 

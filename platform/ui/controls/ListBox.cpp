@@ -41,6 +41,9 @@ struct ListState {
   bool inCombo = false;
   HWND combo = nullptr;  // a combo box's list: its combo box (the owner is the top-level window)
   bool tracking = false;  // the stylus is down in the list
+  // The scroll bars it was made with: a bar hidden while the lines fit comes
+  // back when they outgrow the list.
+  DWORD bars = 0;
 };
 
 ListState* StateOf(HWND hwnd) { return StateObject<ListState>(hwnd); }
@@ -88,12 +91,12 @@ void UpdateScroll(HWND hwnd, ListState& s) {
   const DWORD style = StyleOf(hwnd);
   const UINT keep = (style & LBS_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0u;
   s.top = std::clamp(s.top, 0, MaxTop(hwnd, s));
-  if (style & WS_VSCROLL) {
+  if (s.bars & WS_VSCROLL) {
     SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | keep, 0, std::max(0, Count(s) - 1),
                   static_cast<UINT>(Rows(hwnd, s)), s.top, 0};
     SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
   }
-  if (style & WS_HSCROLL) {
+  if (s.bars & WS_HSCROLL) {
     const RECT r = Client(hwnd);
     s.left = std::clamp(s.left, 0, std::max(0, s.extent - static_cast<int>(r.right)));
     SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | keep, 0, std::max(0, s.extent - 1),
@@ -454,6 +457,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     wchar_t cls[16]{};
     GetClassNameW(hwnd, cls, 16);
     s.inCombo = std::wstring(cls) == WC_COMBOLBOX;
+    s.bars = (cs ? static_cast<DWORD>(cs->style) : StyleOf(hwnd)) & (WS_VSCROLL | WS_HSCROLL);
     if (s.inCombo && cs) s.combo = static_cast<HWND>(cs->lpCreateParams);
     s.itemHeight = DefaultItemHeight(hwnd);
     if (OwnerDrawn(hwnd) && !s.inCombo && cs) {

@@ -19,6 +19,8 @@ HANDLE ImageOf(HWND hwnd) { return reinterpret_cast<HANDLE>(GetWindowLongW(hwnd,
 UINT TextFormat(DWORD style) {
   UINT format = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0u;
   if (style & SS_ENDELLIPSIS) format |= DT_END_ELLIPSIS;
+  // As an edit control wraps: a word longer than the line breaks where it overflows.
+  if (style & SS_EDITCONTROL) format |= DT_EDITCONTROL;
   if (style & SS_CENTERIMAGE) format |= DT_VCENTER | DT_SINGLELINE;
   switch (style & SS_TYPEMASK) {
     case SS_CENTER: return format | DT_CENTER | DT_WORDBREAK;

@@ -38,6 +38,22 @@ HWND Read(HWND ThreadQueue::*slot) {
   return q ? (*q).*slot : nullptr;
 }
 
+// With the lock held: the window that takes the foreground for `w`. A
+// disabled window may wait on a box another thread made and shows (its
+// active window, owned by `w` or by a window `w` owns): the keys belong to
+// that box, as they would after a tap. Otherwise `w` itself.
+Window* ForegroundFor(Window* w) {
+  w = TopLevelOf(w);
+  if (!(w->style & WS_DISABLED)) return w;
+  for (Window* c : Desktop()->children) {
+    if (c->queue == w->queue || !(c->style & WS_VISIBLE) || c->destroying || c->queue->active != c->hwnd) continue;
+    for (const Window* o = c->owner; o; o = o->owner) {
+      if (o == w) return c;  // the front one: the box shown last
+    }
+  }
+  return w;
+}
+
 }  // namespace
 
 namespace qv::ui {
@@ -133,6 +149,8 @@ BOOL SetForegroundWindow(HWND hwnd) {
     auto lock = LockUi();
     Window* w = Find(hwnd);
     if (!w) return FALSE;
+    w = ForegroundFor(w);
+    hwnd = w->hwnd;
     owner = w->queue;
     Ui().foreground = owner;
   }

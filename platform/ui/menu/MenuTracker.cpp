@@ -2,6 +2,7 @@
 // thread's queue itself: keys and the stylus steer the menu whatever window
 // they were meant for; everything else is dispatched as usual, so timers,
 // paints and sent messages go on while the menu is up.
+#include <algorithm>
 #include <cwctype>
 #include <optional>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/ui/input/Focus.h"
 #include "platform/ui/input/Keyboard.h"
 #include "platform/ui/menu/MenuWindow.h"
+#include "platform/ui/metrics/Metrics.h"
 #include "platform/ui/queue/MessageQueue.h"
 #include "platform/ui/queue/ModalLoop.h"
 #include "platform/ui/window/Paint.h"
@@ -25,7 +27,13 @@ struct Level {
   int selected = -1;
   RECT screen{};
   MenuLayout layout;
+  LONG offset = 0;  // how far its items are scrolled up
 };
+
+// Where a point falls on a scrolling popup's strips.
+constexpr int kUpStrip = -2;
+constexpr int kDownStrip = -3;
+constexpr int kWheelNotch = 120;  // WM_MOUSEWHEEL's WHEEL_DELTA
 
 // What an item is, read under the menus' lock.
 struct ItemInfo {
@@ -128,7 +136,7 @@ class Tracker {
     if (!item.popup || item.disabled || static_cast<size_t>(parent.selected) >= parent.layout.items.size()) {
       return false;
     }
-    RECT itemScreen = parent.layout.items[static_cast<size_t>(parent.selected)];
+    RECT itemScreen = parent.layout.Shown(static_cast<size_t>(parent.selected), parent.offset);
     OffsetRect(&itemScreen, parent.screen.left, parent.screen.top);
     const RECT parentScreen = parent.screen;
     if (!Open(item.popup, parent.selected, [&](SIZE s) { return PlaceCascade(s, parentScreen, itemScreen); })) {
@@ -147,8 +155,29 @@ class Tracker {
     }
   }
 
+  // Scrolls a level's items to `offset` (kept in range); its cascades close.
+  void ScrollTo(size_t level, LONG offset) {
+    Level& l = levels_[level];
+    offset = std::clamp<LONG>(offset, 0, l.layout.MaxOffset());
+    if (offset == l.offset) return;
+    CloseFrom(level + 1);
+    l.offset = offset;
+    InvalidateRect(l.window, nullptr, FALSE);
+  }
+
+  // Scrolls so that item `position` shows whole.
+  void Reveal(size_t level, int position) {
+    const Level& l = levels_[level];
+    if (position < 0 || !l.layout.Scrolls() || static_cast<size_t>(position) >= l.layout.items.size()) return;
+    const RECT area = l.layout.ItemArea();
+    const RECT shown = l.layout.Shown(static_cast<size_t>(position), l.offset);
+    if (shown.top < area.top) ScrollTo(level, l.offset - (area.top - shown.top));
+    else if (shown.bottom > area.bottom) ScrollTo(level, l.offset + (shown.bottom - area.bottom));
+  }
+
   void Select(size_t level, int position) {
     CloseFrom(level + 1);
+    Reveal(level, position);
     Level& l = levels_[level];
     if (l.selected == position) return;
     l.selected = position;
@@ -257,8 +286,14 @@ class Tracker {
       const Level& l = levels_[k];
       if (!PtInRect(&l.screen, pt)) continue;
       const POINT local{pt.x - l.screen.left, pt.y - l.screen.top};
+      if (l.layout.Scrolls()) {
+        const RECT up = l.layout.UpStrip(), down = l.layout.DownStrip();
+        if (PtInRect(&up, local)) return std::make_pair(k, kUpStrip);
+        if (PtInRect(&down, local)) return std::make_pair(k, kDownStrip);
+      }
       for (size_t n = 0; n < l.layout.items.size(); ++n) {
-        if (PtInRect(&l.layout.items[n], local)) return std::make_pair(k, static_cast<int>(n));
+        const RECT shown = l.layout.Shown(n, l.offset);
+        if (PtInRect(&shown, local)) return std::make_pair(k, static_cast<int>(n));
       }
       return std::make_pair(k, -1);
     }
@@ -276,10 +311,23 @@ class Tracker {
           ended_ = true;  // a tap outside closes the menu
           return;
         }
+        if (hit->second == kUpStrip || hit->second == kDownStrip) {
+          // A tap on a strip scrolls by an item.
+          const LONG step = GetSystemMetrics(SM_CYMENU);
+          ScrollTo(hit->first, levels_[hit->first].offset + (hit->second == kUpStrip ? -step : step));
+          return;
+        }
         if (hit->second < 0 || InfoOf(levels_[hit->first].menu, hit->second).separator) return;
         Select(hit->first, hit->second);
         if (InfoOf(levels_[hit->first].menu, hit->second).popup) OpenCascade(false);
         return;
+      case WM_MOUSEWHEEL: {
+        // The wheel scrolls the popup under it, three items a notch.
+        if (!hit) return;
+        const int notches = static_cast<SHORT>(HIWORD(msg.wParam)) / kWheelNotch;
+        ScrollTo(hit->first, levels_[hit->first].offset - notches * 3 * GetSystemMetrics(SM_CYMENU));
+        return;
+      }
       case WM_MOUSEMOVE:
         if (!(msg.wParam & (MK_LBUTTON | MK_RBUTTON)) || !hit || hit->second < 0) return;
         if (hit->first + 1 < levels_.size() && levels_[hit->first].selected == hit->second) return;
@@ -361,9 +409,10 @@ BOOL Track(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* exclude
 
 }  // namespace
 
-int SelectedItemOf(HWND hwnd, HMENU* menu) {
+int SelectedItemOf(HWND hwnd, HMENU* menu, LONG* offset) {
   const Level* l = t_tracker ? t_tracker->LevelOf(hwnd) : nullptr;
   *menu = l ? l->menu : nullptr;
+  if (offset) *offset = l ? l->offset : 0;
   return l ? l->selected : -1;
 }
 

@@ -70,17 +70,55 @@ MenuLayout LayOutMenu(HMENU menu) {
   DeleteDC(dc);
   LONG width = StylePainter::kMenuCheckColumn + left + (right ? StylePainter::kMenuTextGap + right : 0) +
                StylePainter::kMenuArrowColumn + 2 * frame;
-  width = std::clamp<LONG>(width, kMinWidth, GetSystemMetrics(SM_CXSCREEN));
+  const RECT work = MenuWorkArea();
+  width = std::clamp<LONG>(width, kMinWidth, work.right - work.left);
   for (RECT& r : l.items) r.right = width - frame;
-  l.size = {width, std::min<LONG>(y + frame, GetSystemMetrics(SM_CYSCREEN))};
+  l.content = y + frame;
+  l.size = {width, std::min<LONG>(l.content, work.bottom - work.top)};
   return l;
 }
 
+RECT MenuLayout::ItemArea() const {
+  const int frame = StylePainter::kFrame;
+  const LONG strip = Scrolls() ? StylePainter::kMenuScrollStrip : 0;
+  return {frame, frame + strip, size.cx - frame, size.cy - frame - strip};
+}
+
+RECT MenuLayout::UpStrip() const {
+  const int frame = StylePainter::kFrame;
+  return {frame, frame, size.cx - frame, frame + StylePainter::kMenuScrollStrip};
+}
+
+RECT MenuLayout::DownStrip() const {
+  const int frame = StylePainter::kFrame;
+  return {frame, size.cy - frame - StylePainter::kMenuScrollStrip, size.cx - frame, size.cy - frame};
+}
+
+LONG MenuLayout::MaxOffset() const {
+  return Scrolls() ? content - size.cy + 2 * StylePainter::kMenuScrollStrip : 0;
+}
+
+RECT MenuLayout::Shown(size_t n, LONG offset) const {
+  RECT r = items[n];
+  if (Scrolls()) OffsetRect(&r, 0, StylePainter::kMenuScrollStrip - offset);
+  return r;
+}
+
+RECT MenuWorkArea() {
+  RECT work{};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+    work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  }
+  return work;
+}
+
 RECT PlacePopup(SIZE size, POINT at, UINT flags, const RECT* exclude) {
-  const LONG screenW = GetSystemMetrics(SM_CXSCREEN);
-  const LONG screenH = GetSystemMetrics(SM_CYSCREEN);
-  LONG x = at.x;
-  LONG y = at.y;
+  const RECT work = MenuWorkArea();
+  const LONG screenW = work.right - work.left;
+  const LONG screenH = work.bottom - work.top;
+  LONG x = at.x - work.left;
+  LONG y = at.y - work.top;
+  at = {x, y};
   if (flags & TPM_RIGHTALIGN)
     x -= size.cx;
   else if (flags & TPM_CENTERALIGN)
@@ -94,6 +132,12 @@ RECT PlacePopup(SIZE size, POINT at, UINT flags, const RECT* exclude) {
   Fit(&x, size.cx, screenW, at.x, !centredX);
   Fit(&y, size.cy, screenH, at.y, !centredY);
   RECT r{x, y, x + size.cx, y + size.cy};
+  RECT excluded{};
+  if (exclude) {
+    excluded = *exclude;
+    OffsetRect(&excluded, -work.left, -work.top);
+    exclude = &excluded;
+  }
   if (exclude && Overlap(r, *exclude)) {
     // Beside the rectangle: below or above it (TPM_VERTICAL), else right or left of it.
     if (flags & TPM_VERTICAL) {
@@ -105,6 +149,7 @@ RECT PlacePopup(SIZE size, POINT at, UINT flags, const RECT* exclude) {
     }
     r = {x, y, x + size.cx, y + size.cy};
   }
+  OffsetRect(&r, work.left, work.top);
   return r;
 }
 
@@ -126,11 +171,18 @@ LRESULT MenuWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd, &ps);
       HMENU menu = nullptr;
-      const int selected = SelectedItemOf(hwnd, &menu);
+      LONG offset = 0;
+      const int selected = SelectedItemOf(hwnd, &menu, &offset);
       const MenuLayout l = LayOutMenu(menu);
       RECT client;
       GetClientRect(hwnd, &client);
       StylePainter::PaintMenuBackground(dc, client);
+      if (l.Scrolls()) {
+        StylePainter::PaintMenuScrollStrip(dc, l.UpStrip(), true, offset > 0);
+        StylePainter::PaintMenuScrollStrip(dc, l.DownStrip(), false, offset < l.MaxOffset());
+        const RECT area = l.ItemArea();
+        IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+      }
       HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
       std::vector<std::pair<MenuItemLook, std::wstring>> looks;
       {
@@ -150,7 +202,7 @@ LRESULT MenuWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
       }
       for (size_t n = 0; n < looks.size(); ++n) {
-        StylePainter::PaintMenuItem(dc, l.items[n], looks[n].second.c_str(), looks[n].first);
+        StylePainter::PaintMenuItem(dc, l.Shown(n, offset), looks[n].second.c_str(), looks[n].first);
       }
       SelectObject(dc, oldFont);
       EndPaint(hwnd, &ps);

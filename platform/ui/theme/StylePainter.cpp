@@ -327,6 +327,11 @@ void StylePainter::PaintMenuItem(HDC dc, const RECT& r, LPCWSTR text, const Menu
   if (tab) Text(dc, body, tab + 1, DT_RIGHT | DT_VCENTER | DT_SINGLELINE, ink);
 }
 
+void StylePainter::PaintMenuScrollStrip(HDC dc, const RECT& r, bool up, bool enabled) {
+  Fill(dc, r, COLOR_MENU);
+  Arrow(dc, r, up ? 0 : 1, enabled ? COLOR_MENUTEXT : COLOR_GRAYTEXT);
+}
+
 void StylePainter::PaintCompositionMark(HDC dc, const RECT& run, COLORREF ink) {
   if (run.right <= run.left) return;
   // A 2-px underline marks it as not yet part of the text.

@@ -113,6 +113,10 @@ class QV_PLATFORM_API StylePainter {
   static constexpr int kMenuSeparator = 14; // a separator's height
   static void PaintMenuBackground(HDC dc, const RECT& r);
   static void PaintMenuItem(HDC dc, const RECT& r, LPCWSTR text, const MenuItemLook& look);
+  // A menu taller than the work area scrolls: a strip at its top and at its
+  // bottom with an arrow, grey when that end is reached.
+  static constexpr int kMenuScrollStrip = 36;
+  static void PaintMenuScrollStrip(HDC dc, const RECT& r, bool up, bool enabled);
 
   // The mark under a run of text being composed (`run`: the run's cell on its
   // line; the field lays the text out and draws it); and the caret's bar.

@@ -105,11 +105,16 @@ void Invalidate(Window* w, const RECT& client, bool erase, bool children) {
   }
 }
 
+// Nothing of what lay over the screen is kept: every window there repaints,
+// children of a window that clips them included.
 void Expose(Window* parent, const RECT& screen) {
   if (!parent) return;
   if (!IsDesktop(parent)) InvalidateScreenPart(parent, screen);
   for (Window* c : parent->children) {
-    if ((c->style & WS_VISIBLE) && !RectEmpty(Intersect(ScreenRect(*c), screen))) InvalidateScreenPart(c, screen);
+    if ((c->style & WS_VISIBLE) && !RectEmpty(Intersect(ScreenRect(*c), screen))) {
+      InvalidateScreenPart(c, screen);
+      if (c->style & WS_CLIPCHILDREN) Expose(c, screen);
+    }
   }
 }
 

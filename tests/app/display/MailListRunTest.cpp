@@ -49,6 +49,7 @@ constexpr const wchar_t* kAccount = L"仕事";
 constexpr const wchar_t* kReceiveFolderName = L"受信ﾌｫﾙﾀﾞ";
 constexpr int kMails = 200;
 constexpr int kProtected = 20;  // every tenth
+constexpr int kFirstRowY = 135;  // the list's first row on the screen
 
 // ---- the mails ----
 
@@ -299,6 +300,15 @@ TEST_F(MailListRun, TwoHundredJapaneseMailsShownSortedMarkedAndDeleted) {
   Keep(Settled(program_, &sorted), OutputPath("program-maillist-delete-question.png"));
   ASSERT_TRUE(PostMessageW(question, WM_COMMAND, IDYES, 0));
   EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return CountIn(box_) == kMails - 1; })) << CountIn(box_);
+  {
+    // The list has the keys again after the question: Down moves its selection.
+    const Shot deleted = Settled(program_);
+    XInput input;
+    input.Key(XK_Down);
+    const Shot stepped = Settled(program_);
+    Keep(stepped, OutputPath("program-maillist-deleted-then-down.png"));
+    EXPECT_GT(Differing(deleted, stepped, 100, 400), 1000) << "Down after the delete steps the list";
+  }
 
   // The selected message moved to a folder of the box: the move sheet, its
   // receive side's folder tree dropped down and a folder tapped, OK.
@@ -319,6 +329,15 @@ TEST_F(MailListRun, TwoHundredJapaneseMailsShownSortedMarkedAndDeleted) {
   EXPECT_TRUE(Within(std::chrono::seconds(20), [&] { return CountIn(second) == 1 && CountIn(box_) == kMails - 2; }))
       << CountIn(second) << " " << CountIn(box_);
   EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return !IsWindow(sheet); }));
+  // The list has the keys again: Down moves its selection.
+  const Shot moved = Settled(program_);
+  {
+    XInput input;
+    input.Key(XK_Down);
+  }
+  const Shot stepped = Settled(program_);
+  Keep(stepped, OutputPath("program-maillist-moved-then-down.png"));
+  EXPECT_GT(Differing(moved, stepped, 100, 400), 1000) << "Down after the move steps the list";
 
   // Marking mode: every row selected and marked, then the marked ones
   // deleted but the protected (the program's own three-button box).
@@ -327,6 +346,24 @@ TEST_F(MailListRun, TwoHundredJapaneseMailsShownSortedMarkedAndDeleted) {
   ASSERT_TRUE(PostMessageW(list, WM_COMMAND, kToggleMarksCommand, 0));
   const Shot marked = Settled(program_, &sorted);
   Keep(marked, OutputPath("program-maillist-marked.png"));
+  // A tap on a marked row unmarks it; a quick double tap there then marks
+  // and unmarks it again, two taps: the row shows as after the one.
+  Tap(program_, 240, kFirstRowY);
+  const Shot unmarked = Settled(program_, &marked);
+  Keep(unmarked, OutputPath("program-maillist-row-unmarked.png"));
+  EXPECT_GT(Differing(marked, unmarked, kFirstRowY - 20, kFirstRowY + 20), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));  // past the double-tap time
+  {
+    XInput input;
+    const Window w = WindowOfProcess(input.display(), program_);
+    input.Tap(w, 240, kFirstRowY);
+    input.Tap(w, 240, kFirstRowY);
+  }
+  const Shot twice = Settled(program_);
+  Keep(twice, OutputPath("program-maillist-row-double-tapped.png"));
+  EXPECT_EQ(Differing(unmarked, twice, kFirstRowY - 20, kFirstRowY + 20), 0) << "both taps counted";
+  Tap(program_, 240, kFirstRowY);  // marked again, as the rest
+  Settled(program_, &twice);
   ASSERT_TRUE(PostMessageW(list, WM_COMMAND, kFinishMarkingCommand, 0));
   HWND three = Await(L" 確認");  // the drawn box sets its caption off by a blank
   ASSERT_NE(three, nullptr);

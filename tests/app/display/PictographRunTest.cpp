@@ -207,9 +207,10 @@ TEST_F(PictographRun, ThePadOpensOnTheHeartsAndASunGoesOutAsFine) {
   const POINT sunAt = FindGlyph(now, 0xE008);
   ASSERT_EQ(sunAt.x, heart.x + sun % 7 * 32);
   ASSERT_EQ(sunAt.y, heart.y + sun / 7 * 32);
+  // Tapped twice quickly: the second tap (a double-click to the window
+  // system) puts the selected sun in.
   Tap(pid_, sunAt.x + 16, sunAt.y + 16);
-  now = Keep("pictograph-run-7-sun-selected.png", &now);
-  Tap(pid_, 120, 773);  // 入力
+  Tap(pid_, sunAt.x + 16, sunAt.y + 16);
   now = Keep("pictograph-run-8-sun-put-in.png", &now);
   Tap(pid_, 360, 773);  // メニュー
   now = Keep("pictograph-run-9-pad-menu.png", &now);

@@ -312,6 +312,21 @@ class XInput {
     XSync(display_, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
   }
+  // The mouse wheel turned `notches` at a point of a window: positive away
+  // from the user (X's button 4), negative towards (button 5).
+  void Wheel(Window w, int x, int y, int notches) {
+    if (!Ready() || !w) return;
+    int sx = 0, sy = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, w, DefaultRootWindow(display_), x, y, &sx, &sy, &child);
+    motion_(display_, DefaultScreen(display_), sx, sy, 0);
+    for (int i = 0; i < std::abs(notches); ++i) {
+      button_(display_, notches > 0 ? 4 : 5, True, 0);
+      button_(display_, notches > 0 ? 4 : 5, False, 10);
+    }
+    XSync(display_, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
   void Key(KeySym sym, bool shift = false) {
     if (!Ready()) return;
     const KeyCode code = XKeysymToKeycode(display_, sym);

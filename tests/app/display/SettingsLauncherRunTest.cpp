@@ -73,6 +73,8 @@ TEST_F(SettingsLauncherRun, RoundReceiveAndServerClearingFromTheLauncher) {
   EXPECT_EQ(pop.MessageCount(user), 0) << pop.Log();
   In().Key(XK_Return);
   ASSERT_TRUE(Gone(L"お知らせ"));
+  // No second question is left standing behind the notice.
+  EXPECT_EQ(FindWindowW(nullptr, L"確認"), nullptr);
   EXPECT_EQ(CountStored(kAccount, trays.box), 3u) << "the mail kept here stays";
 }
 
@@ -96,7 +98,7 @@ TEST_F(SettingsLauncherRun, ACertificateFromAnUnknownIssuerIsAskedAbout) {
   In().Tap(Current(), 100, 309);  // メール受信
   ASSERT_TRUE(Up(L"確認")) << Tail(ReadFile(log_)) << pop.Log();
   Shot("certificate-run-1-question.png");
-  In().Tap(Current(), 174, 465);  // はい
+  In().Key(XK_Return);  // はい, the default button
   ASSERT_TRUE(Within(std::chrono::seconds(60), [&] { return CountStored(kAccount, trays.box) == 1; }))
       << Tail(ReadFile(log_)) << pop.Log();
   ASSERT_TRUE(Up(L"お知らせ")) << Tail(ReadFile(log_));

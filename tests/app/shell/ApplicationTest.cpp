@@ -153,18 +153,25 @@ TEST_F(Application, BackClosesTheInnermostDialogUnlessAWritableFieldHasIt) {
     if (h == dialog && m == kBackMessage) ++backs;
     return std::nullopt;
   };
+  constexpr LPARAM kRepeat = 0x40000001;
   struct Case {
     int control;
     UINT key;
+    LPARAM flags;
     bool consumed;
+    int backs;
   };
-  const Case cases[] = {{10, VK_BACK, false}, {11, VK_BACK, true}, {12, VK_BACK, true}, {12, VK_RETURN, false}};
+  // The desktop's Escape is the Back key that steps out, from a field too;
+  // its repeats step out of nothing more.
+  const Case cases[] = {{10, VK_BACK, 1, false, 0},  {11, VK_BACK, 1, true, 1},        {12, VK_BACK, 1, true, 1},
+                        {12, VK_RETURN, 1, false, 0}, {10, VK_ESCAPE, 1, true, 1},     {11, VK_ESCAPE, 1, true, 1},
+                        {12, VK_ESCAPE, 1, true, 1},  {10, VK_ESCAPE, kRepeat, true, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.control);
+    SCOPED_TRACE(testing::Message() << c.control << " key " << c.key << " flags " << c.flags);
     backs = 0;
-    MSG msg{GetDlgItem(dialog, c.control), WM_KEYDOWN, c.key, 0, 0, {}};
+    MSG msg{GetDlgItem(dialog, c.control), WM_KEYDOWN, c.key, c.flags, 0, {}};
     EXPECT_EQ(RouteBackKey(&msg), c.consumed);
-    EXPECT_EQ(backs, c.consumed ? 1 : 0);
+    EXPECT_EQ(backs, c.backs);
   }
   // A window with no dialog above it: the key is the framework's.
   MSG plain{main, WM_KEYDOWN, VK_BACK, 0, 0, {}};

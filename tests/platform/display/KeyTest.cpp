@@ -42,14 +42,15 @@ TEST_F(Keys, DesktopKeysReachTheFocusAsTheDeviceKeys) {
       {"soft key 1", SDLK_F1, {Down, Up}, {KeyDown(VK_F1, kFresh), KeyUp(VK_F1)}},
       {"soft key 2 held", SDLK_F2, {Down, Repeat, Up},
        {KeyDown(VK_F2, kFresh), KeyDown(VK_F2, kRepeat), KeyUp(VK_F2)}},
-      // The Back key is held as the device's is: repeats carry bit 30.
-      {"escape held", SDLK_ESCAPE, {Down, Repeat, Repeat, Up},
+      // Backspace is the device's Back key, held as the device's is: repeats carry bit 30.
+      {"backspace held", SDLK_BACKSPACE, {Down, Repeat, Repeat, Up},
        {KeyDown(VK_BACK, kFresh), Char(8, kFresh), KeyDown(VK_BACK, kRepeat), Char(8, kRepeat),
         KeyDown(VK_BACK, kRepeat), Char(8, kRepeat), KeyUp(VK_BACK)}},
-      // Backspace: every press and repeat a whole keystroke, never a held key.
-      {"backspace held", SDLK_BACKSPACE, {Down, Repeat, Repeat, Up},
-       {KeyDown(VK_BACK, kFresh), Char(8, kFresh), KeyUp(VK_BACK), KeyDown(VK_BACK, kFresh), Char(8, kFresh),
-        KeyUp(VK_BACK), KeyDown(VK_BACK, kFresh), Char(8, kFresh), KeyUp(VK_BACK)}},
+      // Escape steps out: never the Back key that deletes.
+      {"escape", SDLK_ESCAPE, {Down, Repeat, Up},
+       {KeyDown(VK_ESCAPE, kFresh), Char(0x1B, kFresh), KeyDown(VK_ESCAPE, kRepeat), Char(0x1B, kRepeat),
+        KeyUp(VK_ESCAPE)}},
+      {"space", SDLK_SPACE, {Down, Up}, {KeyDown(VK_SPACE, kFresh), Char(L' ', kFresh), KeyUp(VK_SPACE)}},
       // Letters and the rest come as text, never as keys.
       {"letter", SDLK_a, {Down, Repeat, Up}, {}},
       // The desktop's own keys, as Win32 gives them.

@@ -2,6 +2,7 @@
 // command "終了"): the soft keys press its buttons, the toolbar messages
 // change them, and a second bar replaces the first. The bar is kept as
 // shell-menubar.png in the build folder.
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/framework/CWnd.h"
@@ -79,6 +80,26 @@ TEST_F(MenuBarTest, SoftKeysPressTheButtonsTheMenuResourceMade) {
   ASSERT_GE(seen.size(), start.size());
   EXPECT_EQ(std::vector<UINT>(seen.begin(), seen.begin() + 3), start);
   EXPECT_NE(SendMessageW(bar, SHCMBM_GETSUBMENU, 0, 0), 0) << "the popup's button is named by its position";
+}
+
+// While a box is up over the window (its owner disabled) the bar's buttons
+// answer no tap: a second tap on a command never asks its question twice.
+TEST_F(MenuBarTest, ATapOnTheBarOfAWindowABoxDisabledDoesNothing) {
+  HWND bar = Create(owner_);
+  ASSERT_NE(bar, nullptr);
+  Pump();
+  RECT r{};
+  GetWindowRect(bar, &r);
+  const POINT command{(r.left * 1 + r.right * 3) / 4, (r.top + r.bottom) / 2};  // the second button, 終了
+  for (const bool enabled : {false, true}) {
+    EnableWindow(owner_, enabled ? TRUE : FALSE);
+    Pump();
+    log_.Clear();
+    qv::seams::InjectTap(command);
+    Pump();
+    const std::vector<UINT> seen = log_.MessagesOf(owner_);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), UINT{WM_COMMAND}), enabled ? 1 : 0) << "enabled " << enabled;
+  }
 }
 
 TEST_F(MenuBarTest, ButtonsAreEnabledCheckedAndRelabelled) {

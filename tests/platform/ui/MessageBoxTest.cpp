@@ -137,5 +137,62 @@ TEST_F(MessageBoxes, KeysAnswerAShownBox) {
   }
 }
 
+// The owner's thread asks for the foreground while a worker's box is up (as
+// a screen brings itself to the front on a timer): the disabled owner hands
+// it to the box, and the keys still answer the box.
+TEST_F(MessageBoxes, TheKeysStayWithAWorkersBoxWhenItsOwnerIsBroughtToTheFront) {
+  HWND owner = Make(WS_POPUP | WS_VISIBLE);
+  Pump();
+  Seen seen;
+  HWND front = nullptr;
+  const int answer = OnWorker(owner, L"サーバー証明書が無効です。続行しますか?", L"確認", MB_YESNO, &seen,
+                              [&](const Seen& s) {
+                                SetForegroundWindow(owner);
+                                front = GetForegroundWindow();
+                                if (front == s.box) PressKey(VK_RETURN);
+                                else qv::seams::InjectTap(CentreOf(GetDlgItem(s.box, IDYES)));  // the key would be lost
+                              });
+  EXPECT_EQ(front, seen.box);
+  EXPECT_EQ(answer, IDYES);
+}
+
+// A target without a blank to break at wraps inside the box whole: every
+// character of it is on the box, none past its edge.
+TEST_F(MessageBoxes, ALongAddressWrapsInsideTheBox) {
+  HWND owner = Make(WS_POPUP | WS_VISIBLE);
+  Pump();
+  std::wstring url = L"https://example.jp/";
+  for (int i = 0; i < 12; ++i) url += L"very-long-path-segment-" + std::to_wstring(i) + L"/";
+  const std::wstring question = L"次のアドレスを開きますか?\n" + url;
+  Seen seen;
+  RECT text{};
+  int lines = 0;
+  int lineHeight = 0;
+  OnWorker(owner, question.c_str(), L"確認", MB_YESNO, &seen, [&](const Seen& s) {
+    HWND label = GetDlgItem(s.box, 0xFFFF);
+    GetWindowRect(label, &text);
+    // How deep the label's text is when drawn as the label draws it.
+    HDC dc = GetDC(label);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    RECT calc{0, 0, text.right - text.left, 0};
+    DrawTextW(dc, question.c_str(), -1, &calc,
+              DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS);
+    lineHeight = tm.tmHeight;
+    lines = static_cast<int>((calc.bottom - calc.top) / lineHeight);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    EXPECT_TRUE(qv::seams::SaveScreenPng(std::string(std::getenv("QV_BINARY_DIR") ? std::getenv("QV_BINARY_DIR") : ".") +
+                                         "/ui-msgbox-long-address.png"));
+    qv::seams::InjectTap(CentreOf(GetDlgItem(s.box, IDNO)));
+  });
+  EXPECT_GT(lines, 3) << "the address wraps";
+  EXPECT_LE(text.right, seen.window.right);
+  // The label is as deep as the wrapped text: the last line is on the box.
+  EXPECT_GE(text.bottom - text.top, lines * lineHeight) << lines;
+  EXPECT_LT(text.bottom, seen.yes.top);
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -140,6 +140,24 @@ TEST_F(Paint, HidingAndMovingUncoverWhatLiesBelow) {
   EXPECT_TRUE(Same(Update(child), RECT{0, 0, 50, 50}));
 }
 
+// A box closing over a screen uncovers every window of it there, down to
+// the grandchildren, whether or not their parents clip their children:
+// nothing of the box stays painted on the screen.
+TEST_F(Paint, ABoxGoingUncoversEveryWindowBelowItDownToTheGrandchildren) {
+  for (const DWORD clip : {DWORD{0}, DWORD{WS_CLIPCHILDREN}}) {
+    HWND screen = Make(WS_POPUP | WS_VISIBLE | clip);
+    HWND list = Make(WS_CHILD | WS_VISIBLE | clip, screen, {0, 0, 480, 600}, 1);
+    HWND row = Make(WS_CHILD | WS_VISIBLE, list, {0, 200, 480, 260}, 2);
+    HWND box = Make(WS_POPUP | WS_VISIBLE, screen, {16, 180, 464, 520});
+    Pump();
+    DestroyWindow(box);
+    EXPECT_TRUE(Same(Update(screen), RECT{16, 180, 464, 520})) << "clip children " << clip;
+    EXPECT_TRUE(Same(Update(list), RECT{16, 180, 464, 520})) << "clip children " << clip;
+    EXPECT_TRUE(Same(Update(row), RECT{16, 0, 464, 60})) << "clip children " << clip;
+    DestroyWindow(screen);
+  }
+}
+
 TEST_F(Paint, EraseFillsTheClassBrushOnTheWindowsPartOfTheScreen) {
   HWND w = Make(WS_POPUP | WS_VISIBLE, nullptr, {100, 200, 150, 250});
   HWND over = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 480, 800});

@@ -174,6 +174,33 @@ TEST_F(PicturePages, ToolsSurroundTheCanvasAndFollowThePen) {
   EXPECT_TRUE(seams::SaveScreenPng(BuildFile("handwriting-page.png")));
 }
 
+// The pen button's popup chosen by a tap and the keys: each of its three
+// pens gives the width its name says, as the page menu's do.
+TEST_F(PicturePages, ThePenPopupGivesTheWidthItsItemsName) {
+  record_.isNew = 1;
+  auto* tools = Open<QvHandwritingToolPage>();
+  ASSERT_NE(PageOf(tools), nullptr);
+  const struct {
+    int downs;
+    int width;
+    const char* name;
+  } picks[] = {{1, 2, "細いペン"}, {2, 5, "中くらいのペン"}, {3, 10, "太いペン"}};
+  for (const auto& pick : picks) {
+    CRect button;
+    tools->Button(2).GetWindowRect(&button);
+    qv::seams::InjectTap(button.CenterPoint());
+    for (int i = 0; i < pick.downs; ++i) {
+      qv::seams::InjectKey(VK_DOWN, true);
+      qv::seams::InjectKey(VK_DOWN, false);
+    }
+    qv::seams::InjectKey(VK_RETURN, true);
+    qv::seams::InjectKey(VK_RETURN, false);
+    seams::PumpMessages();
+    seams::PumpMessages();
+    EXPECT_EQ(tools->PenState().width, pick.width) << pick.name;
+  }
+}
+
 // Each commit writes a new picture and puts it first; names are padded and unique.
 TEST_F(PicturePages, PicturesAreNamedByTimeAndNeverReused) {
   struct Name {

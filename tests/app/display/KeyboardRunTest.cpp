@@ -1,0 +1,144 @@
+// The real program driven by the desktop's keyboard alone, as a person
+// without a mouse drives it: from the account's launcher a receive from
+// dovecot, the mail opened, a reply typed and sent through postfix (the
+// message closing with it), and one Escape back from the list to the box.
+// Every step's screen is kept as keyboard-run-N-*.png.
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/app/support/ProgramRoot.h"
+#include "tests/platform/display/DisplayTest.h"
+#include "tests/support/DovecotPeer.h"
+#include "tests/support/PostfixPeer.h"
+#include "tests/app/display/RunAccount.h"
+
+#include "tests/app/display/ProgramRun.h"  // last: Xlib's macros
+
+namespace {
+
+using namespace qv::test;
+constexpr const wchar_t* kAccount = L"仕事";
+constexpr const wchar_t* kTitle = L"T-VELA4メール ";
+
+class KeyboardRun : public DisplayTest {
+ protected:
+  void TearDown() override {
+    KillProgram(pid_);
+    DisplayTest::TearDown();
+  }
+  // The screen once it has changed from the last one kept, kept as `name`.
+  void Step(const std::string& name) { last_ = KeepSettled(pid_, OutputPath(name), &last_); }
+  void Keys(const std::vector<KeySym>& keys) {
+    for (KeySym k : keys) input_.Key(k);
+  }
+  bool Up(const wchar_t* title, const wchar_t* cls = nullptr) {
+    return Within(std::chrono::seconds(30), [&] { return FindWindowW(cls, title) != nullptr; });
+  }
+  bool Gone(const wchar_t* title) {
+    return Within(std::chrono::seconds(30), [&] { return FindWindowW(nullptr, title) == nullptr; });
+  }
+
+  XInput input_;
+  pid_t pid_ = -1;
+  std::string log_;
+  Shot last_;
+};
+
+TEST_F(KeyboardRun, ReceiveReadReplyAndSendWithTheKeysAlone) {
+  if (IsSkipped()) return;
+  ASSERT_TRUE(input_.Ready()) << "the X server's test input (XTEST) is not there";
+  PostfixPeer& smtp = PostfixPeer::Shared();
+  ASSERT_TRUE(smtp.Ready()) << smtp.Error();
+  DovecotPeer& pop = DovecotPeer::Shared();
+  ASSERT_TRUE(pop.Ready()) << pop.Error();
+  smtp.ClearMail();
+  const std::string user = pop.NewMailbox();
+  pop.AddMessage(user, "From: friend@example.jp\r\nTo: me@example.com\r\nSubject: lunch\r\n"
+                       "Message-ID: <lunch@example.jp>\r\n\r\nLunch at noon?\r\n");
+  RunTrays trays;
+  ASSERT_TRUE(MakeRunAccount(kAccount, &smtp, &pop, user, &trays));
+  const std::string cas = root_ + "/cas.pem";
+  std::ofstream(cas, std::ios::binary) << ReadFile(smtp.CaFile()) << ReadFile(pop.CaFile());
+  log_ = root_ + "/program.log";
+  pid_ = StartProgram(root_, log_, {}, {"SSL_CERT_FILE=" + cas});
+  ASSERT_GT(pid_, 0);
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
+    return ReadFile(log_).find("QvMail: launcher shown") != std::string::npos;
+  })) << ReadFile(log_);
+  last_ = KeepSettled(pid_, OutputPath("keyboard-run-0-launcher.png"));
+
+  // メール受信: five rows down from 受信ﾎﾞｯｸｽ; the notice taken with Enter.
+  Keys({XK_Down, XK_Down, XK_Down, XK_Down, XK_Down});
+  Step("keyboard-run-1-receive-chosen.png");
+  input_.Key(XK_Return);
+  ASSERT_TRUE(Up(L"お知らせ")) << Tail(ReadFile(log_)) << pop.Log();
+  Step("keyboard-run-2-received.png");
+  input_.Key(XK_Return);
+  ASSERT_TRUE(Gone(L"お知らせ"));
+  EXPECT_EQ(CountStored(kAccount, trays.box), 1u);
+
+  // Up to 受信ﾎﾞｯｸｽ, into it, into its folder, and the mail opened.
+  Keys({XK_Up, XK_Up, XK_Up, XK_Up, XK_Up});
+  Step("keyboard-run-3-box-chosen.png");
+  input_.Key(XK_Return);
+  ASSERT_TRUE(Up(L"受信ﾎﾞｯｸｽ")) << Tail(ReadFile(log_));
+  Step("keyboard-run-4-box.png");
+  input_.Key(XK_Return);
+  ASSERT_TRUE(Up(L"受信ﾌｫﾙﾀﾞ")) << Tail(ReadFile(log_));
+  Step("keyboard-run-5-list.png");
+  input_.Key(XK_Return);
+  HWND viewer = AwaitWindow(kTitle, nullptr, L"Dialog");
+  ASSERT_NE(viewer, nullptr) << Tail(ReadFile(log_));
+  Step("keyboard-run-6-message.png");
+
+  // 返信 (the left soft key), two lines typed, 送信 (the left soft key again).
+  // (A soft key pressed while the message is still being laid out can go
+  // unheard: once more after a pause, as a person would press it again.)
+  HWND reply = nullptr;
+  for (int tries = 0; tries < 5 && !reply; ++tries) {
+    input_.Key(XK_F1);
+    Within(std::chrono::seconds(8), [&] { return (reply = FindWindowW(L"Dialog", kTitle)) != viewer && reply; });
+    if (reply == viewer) reply = nullptr;
+  }
+  if (!reply) Keep(qv::test::Grab(pid_), OutputPath("keyboard-run-6b-no-reply.png"));
+  ASSERT_NE(reply, nullptr) << Tail(ReadFile(log_));
+  Step("keyboard-run-7-reply.png");
+  // From 宛先 down to 件名, and Tab on over 添付 to the body.
+  Keys({XK_Down, XK_Down, XK_Down, XK_Down, XK_Tab, XK_Tab});
+  Step("keyboard-run-7b-body.png");
+  input_.Type("See you");
+  input_.Key(XK_Return);
+  input_.Type("at noon");
+  Step("keyboard-run-8-typed.png");
+  input_.Key(XK_F1);
+  const std::vector<std::string> sent = smtp.WaitForMail(1);
+  ASSERT_EQ(sent.size(), 1u) << Tail(ReadFile(log_)) << smtp.Log();
+  EXPECT_NE(sent[0].find("\nSubject: Re: lunch\n"), std::string::npos) << sent[0];
+  // Both lines reach the body (Enter in the body is the message window's own
+  // business, mended apart: here the lines are only looked for in order).
+  const size_t body = sent[0].find("\n\n");
+  const size_t first = sent[0].find("See you", body), second = sent[0].find("at noon", body);
+  EXPECT_TRUE(body != std::string::npos && first != std::string::npos && second != std::string::npos && first < second)
+      << sent[0];
+  if (Up(L"お知らせ")) {
+    Step("keyboard-run-9-sent.png");
+    input_.Key(XK_Return);
+    ASSERT_TRUE(Gone(L"お知らせ"));
+  }
+  // The reply went out and the message it answered closed with it: the list.
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(reply) && !IsWindow(viewer); }))
+      << Tail(ReadFile(log_));
+  Step("keyboard-run-10-after-send.png");
+
+  // One Escape leaves the list for the box: one screen, not two.
+  HWND list = FindWindowW(nullptr, L"受信ﾌｫﾙﾀﾞ");
+  ASSERT_NE(list, nullptr);
+  input_.Key(XK_Escape);
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(list); })) << Tail(ReadFile(log_));
+  Step("keyboard-run-11-back-to-box.png");
+  EXPECT_NE(FindWindowW(nullptr, L"受信ﾎﾞｯｸｽ"), nullptr) << "the box is still there";
+}
+
+}  // namespace
