@@ -287,7 +287,7 @@ TEST_F(ComposeToolsRun, DecoratedBodyClearedByTheHeldBackComesBackWithUndo) {
     return red;
   };
   EXPECT_GT(redIn(typed), 40);
-  input.Hold(XK_Escape, std::chrono::milliseconds(1800));  // the device's Back key, held
+  input.Hold(XK_BackSpace, std::chrono::milliseconds(1800));  // the device's Back key, held
   now = Keep("compose-run-undo-5.png", &typed);
   EXPECT_EQ(redIn(now), 0) << "the body was cleared";
   input.Chord(XK_Control_L, XK_z);

@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "tests/app/support/ProgramRoot.h"
-#include "tests/platform/display/DisplayTest.h"
 #include "tests/support/DovecotPeer.h"
 #include "tests/support/PostfixPeer.h"
 #include "tests/app/display/RunAccount.h"
 
-#include "tests/app/display/ProgramRun.h"  // last: Xlib's macros
+#include "tests/app/display/TapRun.h"  // last: Xlib's macros
 
 namespace {
 
@@ -22,33 +21,20 @@ using namespace qv::test;
 constexpr const wchar_t* kAccount = L"仕事";
 constexpr const wchar_t* kTitle = L"T-VELA4メール ";
 
-class KeyboardRun : public DisplayTest {
+class KeyboardRun : public TapRun {
  protected:
-  void TearDown() override {
-    KillProgram(pid_);
-    DisplayTest::TearDown();
-  }
   // The screen once it has changed from the last one kept, kept as `name`.
   void Step(const std::string& name) { last_ = KeepSettled(pid_, OutputPath(name), &last_); }
   void Keys(const std::vector<KeySym>& keys) {
-    for (KeySym k : keys) input_.Key(k);
-  }
-  bool Up(const wchar_t* title, const wchar_t* cls = nullptr) {
-    return Within(std::chrono::seconds(30), [&] { return FindWindowW(cls, title) != nullptr; });
-  }
-  bool Gone(const wchar_t* title) {
-    return Within(std::chrono::seconds(30), [&] { return FindWindowW(nullptr, title) == nullptr; });
+    for (KeySym k : keys) In().Key(k);
   }
 
-  XInput input_;
-  pid_t pid_ = -1;
-  std::string log_;
   Shot last_;
 };
 
 TEST_F(KeyboardRun, ReceiveReadReplyAndSendWithTheKeysAlone) {
   if (IsSkipped()) return;
-  ASSERT_TRUE(input_.Ready()) << "the X server's test input (XTEST) is not there";
+  ASSERT_TRUE(In().Ready()) << "the X server's test input (XTEST) is not there";
   PostfixPeer& smtp = PostfixPeer::Shared();
   ASSERT_TRUE(smtp.Ready()) << smtp.Error();
   DovecotPeer& pop = DovecotPeer::Shared();
@@ -72,23 +58,23 @@ TEST_F(KeyboardRun, ReceiveReadReplyAndSendWithTheKeysAlone) {
   // メール受信: five rows down from 受信ﾎﾞｯｸｽ; the notice taken with Enter.
   Keys({XK_Down, XK_Down, XK_Down, XK_Down, XK_Down});
   Step("keyboard-run-1-receive-chosen.png");
-  input_.Key(XK_Return);
+  In().Key(XK_Return);
   ASSERT_TRUE(Up(L"お知らせ")) << Tail(ReadFile(log_)) << pop.Log();
   Step("keyboard-run-2-received.png");
-  input_.Key(XK_Return);
+  In().Key(XK_Return);
   ASSERT_TRUE(Gone(L"お知らせ"));
   EXPECT_EQ(CountStored(kAccount, trays.box), 1u);
 
   // Up to 受信ﾎﾞｯｸｽ, into it, into its folder, and the mail opened.
   Keys({XK_Up, XK_Up, XK_Up, XK_Up, XK_Up});
   Step("keyboard-run-3-box-chosen.png");
-  input_.Key(XK_Return);
+  In().Key(XK_Return);
   ASSERT_TRUE(Up(L"受信ﾎﾞｯｸｽ")) << Tail(ReadFile(log_));
   Step("keyboard-run-4-box.png");
-  input_.Key(XK_Return);
+  In().Key(XK_Return);
   ASSERT_TRUE(Up(L"受信ﾌｫﾙﾀﾞ")) << Tail(ReadFile(log_));
   Step("keyboard-run-5-list.png");
-  input_.Key(XK_Return);
+  In().Key(XK_Return);
   HWND viewer = AwaitWindow(kTitle, nullptr, L"Dialog");
   ASSERT_NE(viewer, nullptr) << Tail(ReadFile(log_));
   Step("keyboard-run-6-message.png");
@@ -98,7 +84,7 @@ TEST_F(KeyboardRun, ReceiveReadReplyAndSendWithTheKeysAlone) {
   // unheard: once more after a pause, as a person would press it again.)
   HWND reply = nullptr;
   for (int tries = 0; tries < 5 && !reply; ++tries) {
-    input_.Key(XK_F1);
+    In().Key(XK_F1);
     Within(std::chrono::seconds(8), [&] { return (reply = FindWindowW(L"Dialog", kTitle)) != viewer && reply; });
     if (reply == viewer) reply = nullptr;
   }
@@ -108,11 +94,11 @@ TEST_F(KeyboardRun, ReceiveReadReplyAndSendWithTheKeysAlone) {
   // From 宛先 down to 件名, and Tab on over 添付 to the body.
   Keys({XK_Down, XK_Down, XK_Down, XK_Down, XK_Tab, XK_Tab});
   Step("keyboard-run-7b-body.png");
-  input_.Type("See you");
-  input_.Key(XK_Return);
-  input_.Type("at noon");
+  In().Type("See you");
+  In().Key(XK_Return);
+  In().Type("at noon");
   Step("keyboard-run-8-typed.png");
-  input_.Key(XK_F1);
+  In().Key(XK_F1);
   const std::vector<std::string> sent = smtp.WaitForMail(1);
   ASSERT_EQ(sent.size(), 1u) << Tail(ReadFile(log_)) << smtp.Log();
   EXPECT_NE(sent[0].find("\nSubject: Re: lunch\n"), std::string::npos) << sent[0];
@@ -124,7 +110,7 @@ TEST_F(KeyboardRun, ReceiveReadReplyAndSendWithTheKeysAlone) {
       << sent[0];
   if (Up(L"お知らせ")) {
     Step("keyboard-run-9-sent.png");
-    input_.Key(XK_Return);
+    In().Key(XK_Return);
     ASSERT_TRUE(Gone(L"お知らせ"));
   }
   // The reply went out and the message it answered closed with it: the list.
@@ -135,7 +121,7 @@ TEST_F(KeyboardRun, ReceiveReadReplyAndSendWithTheKeysAlone) {
   // One Escape leaves the list for the box: one screen, not two.
   HWND list = FindWindowW(nullptr, L"受信ﾌｫﾙﾀﾞ");
   ASSERT_NE(list, nullptr);
-  input_.Key(XK_Escape);
+  In().Key(XK_Escape);
   ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(list); })) << Tail(ReadFile(log_));
   Step("keyboard-run-11-back-to-box.png");
   EXPECT_NE(FindWindowW(nullptr, L"受信ﾎﾞｯｸｽ"), nullptr) << "the box is still there";
