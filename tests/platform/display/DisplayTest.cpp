@@ -41,6 +41,14 @@ bool Answers(const std::string& name) {
   return true;
 }
 
+// The display is this server's: two test programs that pick the same free
+// number at once both find it answering, but its lock file names only the
+// server that won, and the other's ends.
+bool Owns(int number, int pid) {
+  const std::string owner = ReadWholeFile("/tmp/.X" + std::to_string(number) + "-lock");
+  return !owner.empty() && std::atoi(owner.c_str()) == pid;
+}
+
 // Display numbers whose lock file is free; the server itself refuses a taken
 // one, and then the next is tried.
 bool StartXvfb(XServer* s) {
@@ -52,7 +60,7 @@ bool StartXvfb(XServer* s) {
     ++tries;
     const std::string name = ":" + std::to_string(number);
     const int pid = StartPeerProcess({"Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, log);
-    if (pid > 0 && WaitForPeer(pid, std::chrono::seconds(20), [&] { return Answers(name); })) {
+    if (pid > 0 && WaitForPeer(pid, std::chrono::seconds(20), [&] { return Owns(number, pid) && Answers(name); })) {
       s->pid = pid;
       s->failure.clear();
       std::atexit([] { StopPeerProcess(Server().pid); });

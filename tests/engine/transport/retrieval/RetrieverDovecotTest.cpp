@@ -425,12 +425,13 @@ TEST_F(RetrieverTest, AUidListedTwiceIsSavedOnce) {
     std::function<void(TestServer&)> fetch;
     bool received;
     std::wstring list;
+    long error;  // the first error the observer heard
   };
   const Case cases[] = {
       // Nothing new: C: LIST   S: (sizes)   C: QUIT
       {"nothing new", "1 a\r\n2 b\r\n3 a\r\n4 b\r\n",
        [&](TestServer& s) { s.ExpectLine("LIST").Send("+OK\r\n1 9\r\n2 9\r\n3 9\r\n4 9\r\n.\r\n"); }, false,
-       L"a\r\nb\r\n"},
+       L"a\r\nb\r\n", QVMDL_ERR_RECV_NO_NEW_MAIL},
       // c is new: C: LIST   C: LIST 2 / RETR 2   C: UIDL 2   C: QUIT
       {"one new", "1 a\r\n2 c\r\n3 a\r\n",
        [&](TestServer& s) {
@@ -438,7 +439,7 @@ TEST_F(RetrieverTest, AUidListedTwiceIsSavedOnce) {
          s.ExpectLine("LIST 2").Send("+OK 2 " + size + "\r\n").ExpectLine("RETR 2").Send("+OK\r\n" + mail + ".\r\n");
          s.ExpectLine("UIDL 2").Send("+OK 2 c\r\n");
        },
-       true, L"a\r\nc\r\n"},
+       false, L"a\r\nc\r\n", QVMDL_ERR_RECV_NO_UID},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(account_->SaveUIDL({L"a", L"b"}));
@@ -452,7 +453,10 @@ TEST_F(RetrieverTest, AUidListedTwiceIsSavedOnce) {
     server.Start();
     qv::seams::MapHost("pop.example.com", 110, server.Port());
     RetrieverRecorder recorder;
+    // The repeated UID's line is skipped: what is new is stored, and a run
+    // that found something says a listed mail could not be taken.
     EXPECT_EQ(Receive(recorder), c.received) << c.what << std::hex << recorder.Error();
+    EXPECT_EQ(recorder.Error(), c.error) << c.what << std::hex << recorder.Error();
     EXPECT_TRUE(server.Finish()) << c.what << ": " << server.Error();
     EXPECT_EQ(ReadHost(AccountFile("Acc", "UID.list")), qv::WideToUtf16LE(c.list)) << c.what;
   }
