@@ -562,7 +562,55 @@ bool QvMessage::MarkInPlace(uint8_t state, const std::string& uidl) {
   a.mask = Attr::kState | Attr::kUidl;
   a.state = state;
   a.uidl = uidl;
-  return SetAttributesWith(a, false);
+  bool done = false, flagsChanged = false;
+  uint8_t newUnread = 0, newState = 0;
+  {
+    QvNamedMutex::Hold hold(mutex_);
+    const uint32_t code = MarkThroughCopy(a, &done, &flagsChanged, &newUnread, &newState);
+    if (code != QVMDL_SUCCESS) return Fail(code);
+  }
+  if (!done) return SetAttributesWith(a, false);
+  if (flagsChanged && (owner_ == nullptr || !owner_->UpdateEntryLine(messageId_, newUnread, newState))) {
+    return owner_ == nullptr ? Fail(QVMDL_ERR_STG_NULL_ARGUMENT) : false;
+  }
+  return true;
+}
+
+// A power cut in the middle of a write in place may tear the sector that
+// holds the header, and with it the mail: a mark that says the server took
+// the mail goes through a synced copy of the whole file while the volume has
+// room for one. `done` stays clear when it has not; the caller then writes
+// the header where it stands.
+uint32_t QvMessage::MarkThroughCopy(const Attributes& a, bool* done, bool* flagsChanged, uint8_t* unread,
+                                    uint8_t* state) {
+  *done = false;
+  if (Prepare() != QVMDL_SUCCESS) return QVMDL_SUCCESS;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  DWORD size = 0;
+  const uint32_t opened = OpenStored(&handle, &size);
+  qv::ScopedHandle file(handle);
+  if (opened != QVMDL_SUCCESS || size <= kHeaderBytes || !HasRoomFor(path_, RoundUp8K(size))) return QVMDL_SUCCESS;
+  std::string bytes;
+  try {
+    bytes.resize(size);
+  } catch (const std::bad_alloc&) {
+    return QVMDL_SUCCESS;
+  }
+  size_t got = 0;
+  if (!ReadAllFrom(file.get(), bytes.data(), bytes.size(), &got) || got != bytes.size()) return QVMDL_SUCCESS;
+  file.reset();
+  auto* header = reinterpret_cast<uint8_t*>(bytes.data());
+  bool changed = false, flags = false;
+  const uint32_t code = ApplyHeaderFields(a, header, &changed, &flags);
+  if (code != QVMDL_SUCCESS) return code;
+  if (changed && ReplaceText(header, bytes.data() + kHeaderBytes, bytes.size() - kHeaderBytes) != QVMDL_SUCCESS) {
+    return QVMDL_SUCCESS;
+  }
+  *done = true;
+  *flagsChanged = flags;
+  *unread = header[kOffUnread];
+  *state = header[kOffState];
+  return QVMDL_SUCCESS;
 }
 
 bool QvMessage::SetAttributesWith(const Attributes& attributes, bool reserve) {

@@ -520,9 +520,7 @@ bool Sender::ParseCopyMark(const std::string& uidl, unsigned long* copy, uint64_
 void Sender::ClearSentMark(unsigned long id) {
   QvFolderInterface* sentBox = SentBox();
   std::unique_ptr<QvMessageInterface> message(sentBox != nullptr ? sentBox->OpenMessage(id) : nullptr);
-  QvMessageInterface::Attributes a;
-  a.mask = QvMessageInterface::kState | QvMessageInterface::kUidl;
-  if (message) message->SetAttributes(a);
+  if (message) message->MarkInPlace(0, std::string());
 }
 
 // Originals a run cut short left marked as sent: each ends in the sent box

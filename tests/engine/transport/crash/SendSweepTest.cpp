@@ -169,8 +169,8 @@ class SendSweep : public SenderTest {
 
   // After the point, as after a restart: a send settles and sends the rest,
   // a later one goes as usual, and each mail went out once, but for the one
-  // the server took unbeknown to the sender.
-  void CheckAfterRestart() {
+  // the server took unbeknown to a sender that was killed.
+  void CheckAfterRestart(bool killed = true) {
     const std::map<int, int> before = Deliveries();
     account_ = Open(L"Acc");
     ASSERT_TRUE(account_);
@@ -178,6 +178,20 @@ class SendSweep : public SenderTest {
     ASSERT_TRUE(storage_) << std::hex << GetQvMiddleError();
     // Mails the child left waiting as if never sent: the server may have
     // taken the one in flight all the same.
+    if (std::getenv("QV_SEND_TRACE") != nullptr) {
+      for (const auto& entry : fs::recursive_directory_iterator(point_)) {
+        if (entry.is_regular_file() && entry.path().string().find("Storage") != std::string::npos) {
+          std::fprintf(stderr, "file %s %ju\n", entry.path().c_str(), static_cast<uintmax_t>(entry.file_size()));
+        }
+      }
+      for (unsigned long folder : {sendBox_, sent_, sentChildren_[0]}) {
+        for (unsigned long id : Messages(folder)) {
+          const auto a = Attributes(id, QvMessageInterface::kState | QvMessageInterface::kUidl);
+          std::fprintf(stderr, "in %lu: %lu state %d uidl %s mail %d\n", folder, id, a.state, a.uidl.c_str(),
+                       MailNumber(WithoutCr(Raw(id))));
+        }
+      }
+    }
     std::map<int, bool> waiting;
     for (unsigned long id : Messages(sendBox_)) {
       if (Attributes(id, QvMessageInterface::kState).state != Sender::kSentNotFiled) {
@@ -193,7 +207,7 @@ class SendSweep : public SenderTest {
     int twice = 0;
     for (int n = 1; n <= kQueued + 1; ++n) {
       const auto earlier = before.find(n);
-      const bool inFlight = waiting[n] && earlier != before.end() && earlier->second > 0;
+      const bool inFlight = killed && waiting[n] && earlier != before.end() && earlier->second > 0;
       EXPECT_GE(delivered[n], 1) << "mail " << n << " never delivered";
       EXPECT_LE(delivered[n], inFlight ? 2 : 1) << "mail " << n << " delivered again";
       if (delivered[n] > 1) ++twice;
@@ -259,6 +273,53 @@ TEST_F(SendSweep, PowerCutsDuringAndAfterASendLoseNothingAndSendNothingTwice) {
     ASSERT_EQ(RunChild(point, before, seed), 0);
     qv::seams::StartNewBoot();
     CheckAfterRestart();
+    if (HasFailure()) return;
+  }
+}
+
+// The volume fills at a file call of the send (every 23rd; QV_FULL_STRIDE=1:
+// every one), in this process: the run stops with the disk-full code and
+// nothing else, sends nothing it could not file, and once room is back the
+// next send files what waits and sends the rest, each mail once.
+TEST_F(SendSweep, TheVolumeFillingAtAnyCallLosesNothingAndSendsNothingTwice) {
+  FreshPoint();
+  account_ = Open(L"Acc");
+  ASSERT_TRUE(account_);
+  storage_.reset(account_->OpenStorage());
+  qv::seams::CountFileCalls();
+  EXPECT_EQ(Send(), 1);
+  const int calls = qv::seams::FileCalls();
+  qv::seams::DisarmCrashPoint();
+  storage_.reset();
+  account_.reset();
+  ASSERT_GT(calls, 10);
+  const char* stride = std::getenv("QV_FULL_STRIDE");
+  const int every = stride != nullptr ? std::max(1, std::atoi(stride)) : 23;
+  int shards = 1;
+  const int shard = Shard(&shards);
+  int taken = 0;
+  for (int point = 1; point <= calls; point += every) {
+    if (taken++ % shards != shard) continue;
+    SCOPED_TRACE(qv::FormatA("full from call %d of %d", point, calls));
+    FreshPoint();
+    account_ = Open(L"Acc");
+    ASSERT_TRUE(account_);
+    storage_.reset(account_->OpenStorage());
+    qv::seams::ArmCrashPoint(point, qv::seams::CrashWhen::kBefore,
+                             [](const qv::seams::CrashCall&) { qv::seams::SetFreeSpace(0); });
+    const int result = Send();
+    qv::seams::DisarmCrashPoint();
+    qv::seams::ClearFreeSpace();
+    bool toldFull = false;
+    for (const Event& e : recorder_.events) {
+      toldFull = toldFull || (e.message == 2 && e.w == static_cast<long>(QVMDL_ERR_STG_DISK_FULL));
+      EXPECT_TRUE(e.message != 0 && (e.message != 2 || e.w == static_cast<long>(QVMDL_ERR_STG_DISK_FULL)))
+          << "heard " << e.message << " " << std::hex << e.w;
+    }
+    EXPECT_TRUE(result == 1 || toldFull) << "a failure without the disk-full code";
+    storage_.reset();
+    account_.reset();
+    CheckAfterRestart(false);
     if (HasFailure()) return;
   }
 }
