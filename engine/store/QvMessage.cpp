@@ -103,6 +103,18 @@ bool ReadAllFrom(HANDLE file, void* data, size_t size, size_t* got) {
   return true;
 }
 
+// A header block and its text; a small mail goes in one write.
+bool WriteHeaderAndText(HANDLE file, const uint8_t* header, const char* text, size_t length) {
+  constexpr size_t kOneWrite = 64 * 1024;
+  if (length > kOneWrite) {
+    return WriteAllTo(file, header, QvMessage::kHeaderBytes) && WriteAllTo(file, text, length);
+  }
+  std::string both;
+  both.reserve(QvMessage::kHeaderBytes + length);
+  both.append(reinterpret_cast<const char*>(header), QvMessage::kHeaderBytes).append(text, length);
+  return WriteAllTo(file, both.data(), both.size());
+}
+
 // Puts the given fields into a header block; `changed` and `flags` (unread
 // or state changed) are set when a byte moved.
 uint32_t ApplyHeaderFields(const Attr::Attributes& a, uint8_t* header, bool* changed, bool* flags) {
@@ -324,8 +336,7 @@ uint32_t QvMessage::ReplaceText(const uint8_t* header, const char* text, size_t 
   qv::ScopedHandle copy(CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!copy.is_valid()) return QvStoreFile::FailureCode(QVMDL_ERR_STG_FILEIO_FILE_OPEN_EML);
-  if (!WriteAllTo(copy.get(), header, kHeaderBytes) || !WriteAllTo(copy.get(), text, length) ||
-      !FlushFileBuffers(copy.get())) {
+  if (!WriteHeaderAndText(copy.get(), header, text, length) || !FlushFileBuffers(copy.get())) {
     const uint32_t code = QvStoreFile::FailureCode(QVMDL_ERR_STG_FILEIO_FILE_WRITE_EML);
     copy.reset();
     DeleteFileW(temp.c_str());
@@ -361,18 +372,7 @@ bool QvMessage::WriteWholeInPlace(qv::ScopedHandle* owned, const uint8_t* header
   memcpy(unfinished, kMagic, sizeof kMagic);
   memcpy(unfinished + sizeof kMagic, header + sizeof kMagic, kHeaderBytes - sizeof kMagic);
   unfinished[0] = 0;
-  // A small mail goes with its unfinished header in one write.
-  constexpr size_t kOneWrite = 64 * 1024;
-  bool written = false;
-  if (length <= kOneWrite) {
-    std::string both;
-    both.reserve(kHeaderBytes + length);
-    both.append(reinterpret_cast<const char*>(unfinished), kHeaderBytes).append(text, length);
-    written = WriteAllTo(file, both.data(), both.size());
-  } else {
-    written = WriteAllTo(file, unfinished, kHeaderBytes) && WriteAllTo(file, text, length);
-  }
-  return written && SetFilePointer(file, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+  return WriteHeaderAndText(file, unfinished, text, length) && SetFilePointer(file, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
          WriteAllTo(file, header, kHeaderBytes) && SyncFirstText(owned);
 }
 

@@ -497,7 +497,8 @@ QvFolderInterface* Sender::SentBox() {
 // a store too full for a copy, a move or any other change must still learn
 // that the server took the message, or the next run would send it again.
 bool Sender::MarkSentNotFiled(unsigned long id, unsigned long copy, uint64_t digest) {
-  std::unique_ptr<QvMessageInterface> message(sendBox_->OpenMessage(id));
+  // By its id alone: the send box's list need not be read first.
+  std::unique_ptr<QvMessageInterface> message(storage_->OpenMessage(id));
   const std::string uidl =
       copy != 0 ? qv::FormatA("%s%lu:%016llx", kCopyMark, copy, static_cast<unsigned long long>(digest))
                 : std::string();

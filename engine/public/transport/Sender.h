@@ -57,8 +57,9 @@ class QVMIDDLE_API Sender {
 
   // One observer; null clears it, a second one is refused.
   bool RegisterNotify(Notify* observer);
-  // 1 when the run ended well (an empty send box included), else 0; the
-  // caller releases the connection through the controller.
+  // 1 when the run ended well (an empty send box included), else 0 (also
+  // when a mail sent before still could not be filed); the caller releases
+  // the connection through the controller.
   int SendMultiMail(QvAccountInfoInterface* account, QvRASController* ras, std::wstring password);
   int SendMultiMail(QvAccountInfoInterface* account, QvRASController* ras, std::vector<unsigned long>& ids,
                     std::wstring password);

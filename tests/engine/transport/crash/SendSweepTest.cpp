@@ -9,8 +9,10 @@
 // mails queued; one of them is filed by a sent-mail rule into a folder below
 // the sent box.
 //
-// QV_SEND_STRIDE=1 sweeps every call, QV_SEND_CUTS sets the number of power
-// cuts, QV_SEND_SHARD="k/n" takes the k-th of every n points or cuts.
+// QV_SEND_STRIDE=1 sweeps every call (QV_SEND_ONLY=n starts at call n),
+// QV_SEND_CUTS sets the number of power cuts, QV_SEND_SHARD="k/n" takes the
+// k-th of every n points or cuts, QV_SEND_TRACE=1 prints where the child died
+// and what the store held after it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -211,6 +213,7 @@ class SendSweep : public SenderTest {
       EXPECT_GE(delivered[n], 1) << "mail " << n << " never delivered";
       EXPECT_LE(delivered[n], inFlight ? 2 : 1) << "mail " << n << " delivered again";
       if (delivered[n] > 1) ++twice;
+      if (delivered[n] > 1) twiceSeen_ = true;
     }
     EXPECT_LE(twice, 1) << "more than the mail in flight went twice";
     storage_.reset();
@@ -225,6 +228,7 @@ class SendSweep : public SenderTest {
     return shard;
   }
 
+  bool twiceSeen_ = false;
   std::string snapshot_, point_;
   int points_ = 0;
 };
@@ -238,13 +242,16 @@ TEST_F(SendSweep, KilledAtItsFileCallsNoMailLostOrFiledTwice) {
   int shards = 1;
   const int shard = Shard(&shards);
   int taken = 0;
-  for (int point = 1; point <= calls; point += every) {
+  const char* only = std::getenv("QV_SEND_ONLY");
+  for (int point = only != nullptr ? std::atoi(only) : 1; point <= calls; point += every) {
     if (taken++ % shards != shard) continue;
     for (const bool before : {true, false}) {
       SCOPED_TRACE(qv::FormatA("killed %s call %d of %d", before ? "before" : "after", point, calls));
       FreshPoint();
       ASSERT_EQ(RunChild(point, before), 0);
+      twiceSeen_ = false;
       CheckAfterRestart();
+      if (twiceSeen_ && std::getenv("QV_SEND_TRACE") != nullptr) std::fprintf(stderr, "went twice\n");
       if (HasFailure()) return;
     }
   }
