@@ -558,7 +558,7 @@ bool Sender::SettleSent(unsigned long id, const std::string& mark) {
     classifier_->MoveToFolder(copy, account_);
     return RemoveFiled(id);
   }
-  if (named) DropUnfinishedCopy(copy);
+  DropUnfinishedCopies();
   // No copy of it: filed now, from the message itself.
   const uint32_t loaded = LoadWaiting(id, false);
   if (loaded != QVMDL_SUCCESS && loaded != QVMDL_ERR_SEND_NO_RECIPIENT) {
@@ -581,14 +581,21 @@ bool Sender::IsWholeCopy(unsigned long copy, const uint64_t* digest) {
   return digest == nullptr || Digest(text) == *digest;
 }
 
-// A copy made but never given its text, still in the sent box.
-void Sender::DropUnfinishedCopy(unsigned long copy) {
+// Copies made but never given their text (a power cut can keep a new copy
+// and take the mark that was to name it): they are no mail, and the copy
+// about to be filed takes their place. Only a run of this account makes
+// messages in its sent box.
+void Sender::DropUnfinishedCopies() {
   QvFolderInterface* sentBox = SentBox();
-  std::unique_ptr<QvMessageInterface> made(sentBox != nullptr ? sentBox->OpenMessage(copy) : nullptr);
-  std::string text;
-  if (!made || !made->Read(&text) || !text.empty()) return;
-  made.reset();
-  if (sentBox->RemoveMessage(copy)) sentBox->FlushMessageHeader();
+  std::vector<unsigned long> ids, empty;
+  if (sentBox == nullptr || !sentBox->GetMessageIds(&ids)) return;
+  for (unsigned long id : ids) {
+    std::unique_ptr<QvMessageInterface> made(sentBox->OpenMessage(id));
+    QvMessageInterface::Attributes a;
+    a.mask = QvMessageInterface::kState;
+    if (made && made->GetAttributes(&a) && a.size == 0) empty.push_back(id);
+  }
+  if (!empty.empty() && sentBox->RemoveMessage(empty)) sentBox->FlushMessageHeader();
 }
 
 void Sender::Sender_Error(uint32_t code, long detail) {

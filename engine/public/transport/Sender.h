@@ -107,7 +107,7 @@ class QVMIDDLE_API Sender {
   void SettleFiledCopies();
   bool SettleSent(unsigned long id, const std::string& mark);
   bool IsWholeCopy(unsigned long copy, const uint64_t* digest);
-  void DropUnfinishedCopy(unsigned long copy);
+  void DropUnfinishedCopies();
   static constexpr char kCopyMark[] = "sent-copy:";
   QvFolderInterface* SentBox();
   void OnReceiveMessage(int message, long w, long l);

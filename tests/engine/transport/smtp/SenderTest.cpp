@@ -188,7 +188,15 @@ TEST_F(SenderTest, AMessageTheServerTookIsNeverSentAgain) {
 // message that took the copy's id after a power cut is not it. Marks of
 // earlier versions name the copy by id alone.
 TEST_F(SenderTest, AnOriginalMarkedAsSentIsFiledOnceByTheNextRunAndNeverSent) {
-  enum Named { kNoCopy, kWholeCopy, kOtherMailInSentBox, kNothingThere, kOldMarkWholeCopy, kOldMarkWaitingMail };
+  enum Named {
+    kNoCopy,
+    kWholeCopy,
+    kOtherMailInSentBox,
+    kNothingThere,
+    kOldMarkWholeCopy,
+    kOldMarkWaitingMail,
+    kCopyWithoutText,
+  };
   struct Case {
     Named named;
     const char* why;
@@ -200,6 +208,7 @@ TEST_F(SenderTest, AnOriginalMarkedAsSentIsFiledOnceByTheNextRunAndNeverSent) {
       {kNothingThere, "the copy lost"},
       {kOldMarkWholeCopy, "an earlier version's mark, copy there"},
       {kOldMarkWaitingMail, "an earlier version's mark, its id taken by a mail still to go"},
+      {kCopyWithoutText, "a power cut kept a new copy without its text and took the mark naming it"},
   };
   const std::string original = Mail("To: a@example.org\r\n", "the original\r\n");
   const std::string other = Mail("To: b@example.org\r\n", "another mail\r\n");
@@ -237,6 +246,9 @@ TEST_F(SenderTest, AnOriginalMarkedAsSentIsFiledOnceByTheNextRunAndNeverSent) {
         otherId = Queue(other);
         mark = markOf(otherId, nullptr);
         break;
+      case kCopyWithoutText:
+        ASSERT_TRUE(Folder(sent_)->CreateMessage(&otherId));
+        break;
     }
     {
       std::unique_ptr<QvMessageInterface> m(storage_->OpenMessage(id));
@@ -252,6 +264,7 @@ TEST_F(SenderTest, AnOriginalMarkedAsSentIsFiledOnceByTheNextRunAndNeverSent) {
       others += raw.find("another mail") != std::string::npos ? 1 : 0;
     }
     EXPECT_EQ(originals, 1u);
+    EXPECT_EQ(Messages(sent_).size(), originals + others) << "a copy that is no mail";
     EXPECT_EQ(others, c.named == kOtherMailInSentBox || c.named == kOldMarkWaitingMail ? 1u : 0u);
     const std::vector<std::string> delivered = peer_.Delivered();
     EXPECT_EQ(delivered.size(), c.named == kOldMarkWaitingMail ? 1u : 0u);
