@@ -103,6 +103,18 @@ bool ReadAllFrom(HANDLE file, void* data, size_t size, size_t* got) {
   return true;
 }
 
+// A header block and its text; a small mail goes in one write.
+bool WriteHeaderAndText(HANDLE file, const uint8_t* header, const char* text, size_t length) {
+  constexpr size_t kOneWrite = 64 * 1024;
+  if (length > kOneWrite) {
+    return WriteAllTo(file, header, QvMessage::kHeaderBytes) && WriteAllTo(file, text, length);
+  }
+  std::string both;
+  both.reserve(QvMessage::kHeaderBytes + length);
+  both.append(reinterpret_cast<const char*>(header), QvMessage::kHeaderBytes).append(text, length);
+  return WriteAllTo(file, both.data(), both.size());
+}
+
 // Puts the given fields into a header block; `changed` and `flags` (unread
 // or state changed) are set when a byte moved.
 uint32_t ApplyHeaderFields(const Attr::Attributes& a, uint8_t* header, bool* changed, bool* flags) {
@@ -324,8 +336,7 @@ uint32_t QvMessage::ReplaceText(const uint8_t* header, const char* text, size_t 
   qv::ScopedHandle copy(CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!copy.is_valid()) return QvStoreFile::FailureCode(QVMDL_ERR_STG_FILEIO_FILE_OPEN_EML);
-  if (!WriteAllTo(copy.get(), header, kHeaderBytes) || !WriteAllTo(copy.get(), text, length) ||
-      !FlushFileBuffers(copy.get())) {
+  if (!WriteHeaderAndText(copy.get(), header, text, length) || !FlushFileBuffers(copy.get())) {
     const uint32_t code = QvStoreFile::FailureCode(QVMDL_ERR_STG_FILEIO_FILE_WRITE_EML);
     copy.reset();
     DeleteFileW(temp.c_str());
@@ -361,18 +372,7 @@ bool QvMessage::WriteWholeInPlace(qv::ScopedHandle* owned, const uint8_t* header
   memcpy(unfinished, kMagic, sizeof kMagic);
   memcpy(unfinished + sizeof kMagic, header + sizeof kMagic, kHeaderBytes - sizeof kMagic);
   unfinished[0] = 0;
-  // A small mail goes with its unfinished header in one write.
-  constexpr size_t kOneWrite = 64 * 1024;
-  bool written = false;
-  if (length <= kOneWrite) {
-    std::string both;
-    both.reserve(kHeaderBytes + length);
-    both.append(reinterpret_cast<const char*>(unfinished), kHeaderBytes).append(text, length);
-    written = WriteAllTo(file, both.data(), both.size());
-  } else {
-    written = WriteAllTo(file, unfinished, kHeaderBytes) && WriteAllTo(file, text, length);
-  }
-  return written && SetFilePointer(file, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+  return WriteHeaderAndText(file, unfinished, text, length) && SetFilePointer(file, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
          WriteAllTo(file, header, kHeaderBytes) && SyncFirstText(owned);
 }
 
@@ -562,7 +562,55 @@ bool QvMessage::MarkInPlace(uint8_t state, const std::string& uidl) {
   a.mask = Attr::kState | Attr::kUidl;
   a.state = state;
   a.uidl = uidl;
-  return SetAttributesWith(a, false);
+  bool done = false, flagsChanged = false;
+  uint8_t newUnread = 0, newState = 0;
+  {
+    QvNamedMutex::Hold hold(mutex_);
+    const uint32_t code = MarkThroughCopy(a, &done, &flagsChanged, &newUnread, &newState);
+    if (code != QVMDL_SUCCESS) return Fail(code);
+  }
+  if (!done) return SetAttributesWith(a, false);
+  if (flagsChanged && (owner_ == nullptr || !owner_->UpdateEntryLine(messageId_, newUnread, newState))) {
+    return owner_ == nullptr ? Fail(QVMDL_ERR_STG_NULL_ARGUMENT) : false;
+  }
+  return true;
+}
+
+// A power cut in the middle of a write in place may tear the sector that
+// holds the header, and with it the mail: a mark that says the server took
+// the mail goes through a synced copy of the whole file while the volume has
+// room for one. `done` stays clear when it has not; the caller then writes
+// the header where it stands.
+uint32_t QvMessage::MarkThroughCopy(const Attributes& a, bool* done, bool* flagsChanged, uint8_t* unread,
+                                    uint8_t* state) {
+  *done = false;
+  if (Prepare() != QVMDL_SUCCESS) return QVMDL_SUCCESS;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  DWORD size = 0;
+  const uint32_t opened = OpenStored(&handle, &size);
+  qv::ScopedHandle file(handle);
+  if (opened != QVMDL_SUCCESS || size <= kHeaderBytes || !HasRoomFor(path_, RoundUp8K(size))) return QVMDL_SUCCESS;
+  std::string bytes;
+  try {
+    bytes.resize(size);
+  } catch (const std::bad_alloc&) {
+    return QVMDL_SUCCESS;
+  }
+  size_t got = 0;
+  if (!ReadAllFrom(file.get(), bytes.data(), bytes.size(), &got) || got != bytes.size()) return QVMDL_SUCCESS;
+  file.reset();
+  auto* header = reinterpret_cast<uint8_t*>(bytes.data());
+  bool changed = false, flags = false;
+  const uint32_t code = ApplyHeaderFields(a, header, &changed, &flags);
+  if (code != QVMDL_SUCCESS) return code;
+  if (changed && ReplaceText(header, bytes.data() + kHeaderBytes, bytes.size() - kHeaderBytes) != QVMDL_SUCCESS) {
+    return QVMDL_SUCCESS;
+  }
+  *done = true;
+  *flagsChanged = flags;
+  *unread = header[kOffUnread];
+  *state = header[kOffState];
+  return QVMDL_SUCCESS;
 }
 
 bool QvMessage::SetAttributesWith(const Attributes& attributes, bool reserve) {

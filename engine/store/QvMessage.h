@@ -51,11 +51,12 @@ class QvMessage {
   bool WriteRaw(const std::string& raw);
   bool GetAttributes(Attributes* attributes);
   bool SetAttributes(const Attributes& attributes);
-  // Writes the state byte and the UID field where they stand, whatever room
-  // the volume has left: the header block is rewritten in place and the
-  // folder's entry line too, so nothing grows, and the reserve that keeps
-  // the store from filling its volume is not asked of it. For a mark that
-  // must stand on a full store (the sender's "the server took this one").
+  // Writes the state byte and the UID field whatever room the volume has
+  // left: through a synced copy of the file while there is room for one (a
+  // power cut cannot tear it), else in place, with the folder's entry line,
+  // so that nothing grows and the reserve that keeps the store from filling
+  // its volume is not asked of it. For a mark that must stand on a full
+  // store (the sender's "the server took this one").
   bool MarkInPlace(uint8_t state, const std::string& uidl);
   // Encodes the mail and stores it with its attributes and header record.
   bool WriteEmail(Email* mail);
@@ -132,6 +133,7 @@ class QvMessage {
   static bool SyncFirstText(qv::ScopedHandle* file);
   uint32_t GetHeaderFields(Attributes* attributes, bool* older);
   bool SetAttributesWith(const Attributes& attributes, bool reserve);
+  uint32_t MarkThroughCopy(const Attributes& a, bool* done, bool* flagsChanged, uint8_t* unread, uint8_t* state);
   uint32_t SetHeaderFields(const Attributes& attributes, bool reserve, bool* flagsChanged, uint8_t* unread,
                            uint8_t* state);
   uint32_t GetListFields(Attributes* attributes);

@@ -9,7 +9,9 @@
 #include "engine/public/store/QvAccountInfoInterface.h"
 #include "engine/public/foundation/QvMiddleError.h"
 #include "engine/public/store/MailHistory.h"
+#include "engine/foundation/QvAccountInfo.h"
 #include "engine/store/QvAccountHold.h"
+#include "engine/store/QvMessage.h"
 #include "engine/public/store/QvFolderInterface.h"
 #include "engine/public/store/QvMessageInterface.h"
 #include "engine/public/store/QvMessageLimit.h"
@@ -19,6 +21,7 @@
 #include "engine/public/transport/QvRASController.h"
 #include "platform/base/WinFormat.h"
 #include "platform/kernel/Debug.h"
+#include "platform/kernel/DeviceFs.h"
 #include "platform/kernel/Time.h"
 
 namespace {
@@ -28,8 +31,25 @@ using Settings = QvAccountInfoInterface::Attributes;
 constexpr long kConnecting = 1;
 constexpr long kConnected = 2;
 
+// Not a library code: the message went out before and waits to be filed.
+constexpr uint32_t kMarkedSent = 1;
+
+// What a sent copy needs beyond its text: its header block and the growth of
+// its folder's records, with room to spare.
+constexpr uint64_t kCopyOverhead = 64 * 1024;
+
 bool Contains(const std::vector<unsigned long>& ids, unsigned long id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// The digest of a text as the store keeps it: up to its first zero byte.
+uint64_t Digest(const std::string& text) {
+  const size_t end = text.find('\0');
+  return QvMessage::TextDigest(text.data(), end == std::string::npos ? text.size() : end);
+}
+
+uint32_t StoreCode() {
+  return GetQvMiddleError() == QVMDL_ERR_STG_DISK_FULL ? QVMDL_ERR_STG_DISK_FULL : QVMDL_ERR_EML_NOT_ENOUGH_MEMORY;
 }
 
 }  // namespace
@@ -85,6 +105,8 @@ int Sender::Run(QvAccountInfoInterface* account, QvRASController* ras, const std
   skip_ = false;
   connected_ = sentBoxTrimmed_ = quitNeeded_ = false;
   lastError_ = QVMDL_SUCCESS;
+  unsettled_ = false;
+  settled_.clear();
   queue_.clear();
   position_ = 0;
   if (!SetMailAccountinfo(password)) {
@@ -94,7 +116,10 @@ int Sender::Run(QvAccountInfoInterface* account, QvRASController* ras, const std
   }
   SettleFiledCopies();
   if (ids) {
-    queue_ = *ids;
+    // Those just filed are no longer waiting.
+    for (unsigned long id : *ids) {
+      if (!Contains(settled_, id)) queue_.push_back(id);
+    }
   } else if (!sendBox_->GetMessageIds(&queue_)) {
     Sender_Error(QVMDL_ERR_SEND_ACCOUNT);
     CloseRun();
@@ -103,7 +128,7 @@ int Sender::Run(QvAccountInfoInterface* account, QvRASController* ras, const std
   // Nothing waiting: nothing to connect for.
   if (queue_.empty()) {
     CloseRun();
-    return 1;
+    return unsettled_ ? 0 : 1;
   }
   // Without a server the SMTP client would start no session and say nothing.
   if (mailAccount_.smtpServerName.empty()) {
@@ -151,6 +176,14 @@ int Sender::SendQueue() {
       SendNG();
       return open ? 1 : 0;
     }
+    // A mail the server takes must have a place in the store: on a full
+    // volume it stays waiting, unsent.
+    if (!RoomForCopy()) {
+      quitNeeded_ = sessionOpen_;
+      Sender_Error(QVMDL_ERR_STG_DISK_FULL);
+      SendNG();
+      return 0;
+    }
     --budget_;
     SendMail();
     lastSkipped = skip_;
@@ -167,6 +200,7 @@ int Sender::SendQueue() {
     Sender_Error(QVMDL_ERR_SEND_SENT_BOX_FULL);
     return 0;
   }
+  if (unsettled_) return 0;
   return lastSkipped && sent_ == 0 ? 0 : 1;
 }
 
@@ -249,8 +283,13 @@ Sender::Prepared Sender::CheckMakemaildata() {
       Sender_Error(lastError_);
       skip_ = true;
       return Prepared::Failed;
+    case kMarkedSent:
+      // Sent before; the settling at the start of the run said why it is
+      // still here.
+      lastError_ = QVMDL_SUCCESS;
+      return Prepared::Skipped;
     case QVMDL_ERR_SEND_ACCOUNT:
-      // Gone from the send box, or sent before and waiting for the user.
+      // Gone from the send box.
       Sender_Error(QVMDL_ERR_SEND_MESSAGE_READ);
       return Prepared::Skipped;
     case QVMDL_ERR_SEND_MESSAGE_READ:
@@ -264,8 +303,8 @@ Sender::Prepared Sender::CheckMakemaildata() {
   }
 }
 
-// QVMDL_ERR_SEND_ACCOUNT here means "not to be sent": the id is not in the
-// send box, or the message carries the sent-not-filed mark.
+// QVMDL_ERR_SEND_ACCOUNT here means that the id is not in the send box,
+// kMarkedSent that the message carries the sent-not-filed mark.
 uint32_t Sender::Makemaildata(unsigned long id) {
   NKDbgPrintfW(L"----Sender::Makemaildata() TOP \r\n");
   std::vector<unsigned long> waiting;
@@ -274,6 +313,12 @@ uint32_t Sender::Makemaildata(unsigned long id) {
     return QVMDL_ERR_SEND_STORAGE_OPEN;
   }
   if (!Contains(waiting, id)) return QVMDL_ERR_SEND_ACCOUNT;
+  return LoadWaiting(id, true);
+}
+
+// Makes a message of the send box the current one: its envelope and the
+// text that goes out (and into the sent box).
+uint32_t Sender::LoadWaiting(unsigned long id, bool passMarked) {
   std::string stored;
   {
     std::unique_ptr<QvMessageInterface> message(sendBox_->OpenMessage(id));
@@ -283,7 +328,7 @@ uint32_t Sender::Makemaildata(unsigned long id) {
     }
     QvMessageInterface::Attributes a;
     a.mask = QvMessageInterface::kState;
-    if (message->GetAttributes(&a) && a.state == kSentNotFiled) return QVMDL_ERR_SEND_ACCOUNT;
+    if (passMarked && message->GetAttributes(&a) && a.state == kSentNotFiled) return kMarkedSent;
     if (!message->Read(&stored) || stored.empty()) {
       NKDbgPrintfW(L"----Sender::Makemaildata() Error waitmaildata_str->empty()\r\n");
       return QVMDL_ERR_SEND_MESSAGE_READ;
@@ -293,6 +338,10 @@ uint32_t Sender::Makemaildata(unsigned long id) {
   EmlCompose().EmlToRawEmailS(&stored, &mail_);
   if (mail_.recipients.empty()) return QVMDL_ERR_SEND_NO_RECIPIENT;
   return QVMDL_SUCCESS;
+}
+
+bool Sender::RoomForCopy() {
+  return QvMessage::HasRoomFor(account_->Account()->FolderPath() + L"\\", text_.size() + kCopyOverhead);
 }
 
 void Sender::SendMail() {
@@ -351,18 +400,20 @@ void Sender::OnReceiveMessage(int message, long w, long /*l*/) {
 // Accepted by the server: from here on the message must never go again. It
 // is marked so before anything else, and the mark names its copy once there
 // is one: a run cut short after that leaves the original for the next run to
-// take away once the copy is whole (SettleFiledCopies), never to send again.
+// settle (SettleFiledCopies), never to send again. The original goes only
+// once its copy is on the disk.
 void Sender::Sentmail_Completed() {
   const unsigned long id = CurrentId();
   MarkSentNotFiled(id);
   WriteSendHistoryData();
   const bool filed = Savesentmaildata(id);
-  bool settled;
+  uint32_t code = StoreCode();
+  bool settled = false;
   if (filed) {
-    settled = !removeAfterSend_ || RemoveWaitfldmaildata(id);
-  } else {
-    settled = false;
-    if (MoveToSentBox(id)) ClearSentMark(id);
+    settled = RemoveFiled(id);
+    code = StoreCode();
+  } else if (MoveToSentBox(id)) {
+    ClearSentMark(id);
   }
   Clearparameter();
   if (settled) {
@@ -372,7 +423,7 @@ void Sender::Sentmail_Completed() {
   }
   stop_ = true;
   quitNeeded_ = true;
-  Sender_Error(QVMDL_ERR_EML_NOT_ENOUGH_MEMORY);
+  Sender_Error(code);
 }
 
 void Sender::WriteSendHistoryData() {
@@ -392,7 +443,9 @@ bool Sender::Savesentmaildata(unsigned long original) {
   QvFolderInterface* sentBox = SentBox();
   unsigned long id = 0;
   if (!sentBox || !sentBox->CreateMessage(&id, static_cast<unsigned long>(text_.size()))) return false;
-  MarkSentNotFiled(original, id);
+  // Named with what its text will be before the text goes in: a copy whose
+  // id a later one took after a power cut is not taken for it.
+  MarkSentNotFiled(original, id, Digest(text_));
   bool written = false;
   {
     std::unique_ptr<QvMessageInterface> message(sentBox->OpenMessage(id));
@@ -418,6 +471,16 @@ bool Sender::RemoveWaitfldmaildata(unsigned long id) {
   return sendBox_->RemoveMessage(id) && sendBox_->FlushMessageHeader();
 }
 
+// The copy, its slot and its folder's lists reach the disk before the
+// original leaves: a power cut then can take the removal back, never the copy.
+bool Sender::RemoveFiled(unsigned long id) {
+  if (!qv::FlushDeviceVolume()) {
+    SetQvMiddleError(QVMDL_ERR_STG_FILEIO_FILE_WRITE_EML);
+    return false;
+  }
+  return !removeAfterSend_ || RemoveWaitfldmaildata(id);
+}
+
 bool Sender::MoveToSentBox(unsigned long id) {
   QvFolderInterface* sentBox = SentBox();
   return sentBox && sendBox_->MoveMessage(id, sentBox);
@@ -428,49 +491,111 @@ QvFolderInterface* Sender::SentBox() {
   return sentBox_.get();
 }
 
-// The copy's id rides in the UID field, which a message of the send box
-// does not otherwise use. The mark is written in place: a store too full
-// for a copy, a move or any other change must still learn that the server
-// took the message, or the next run would send it again.
-bool Sender::MarkSentNotFiled(unsigned long id, unsigned long copy) {
-  std::unique_ptr<QvMessageInterface> message(sendBox_->OpenMessage(id));
-  const std::string uidl = copy != 0 ? qv::FormatA("%s%lu", kCopyMark, copy) : std::string();
+// The copy's id and its text's digest ride in the UID field, which a
+// message of the send box does not otherwise use ("sent-copy:<id>:<digest>";
+// marks of earlier versions hold the id alone). The mark is written in place:
+// a store too full for a copy, a move or any other change must still learn
+// that the server took the message, or the next run would send it again.
+bool Sender::MarkSentNotFiled(unsigned long id, unsigned long copy, uint64_t digest) {
+  // By its id alone: the send box's list need not be read first.
+  std::unique_ptr<QvMessageInterface> message(storage_->OpenMessage(id));
+  const std::string uidl =
+      copy != 0 ? qv::FormatA("%s%lu:%016llx", kCopyMark, copy, static_cast<unsigned long long>(digest))
+                : std::string();
   const bool marked = message && message->MarkInPlace(kSentNotFiled, uidl);
   if (!marked) NKDbgPrintfW(L"----Sender:: sent message %lu neither filed nor marked\r\n", id);
   return marked;
 }
 
+bool Sender::ParseCopyMark(const std::string& uidl, unsigned long* copy, uint64_t* digest, bool* hasDigest) {
+  if (uidl.rfind(kCopyMark, 0) != 0) return false;
+  const char* rest = uidl.c_str() + sizeof kCopyMark - 1;
+  unsigned long long value = 0;
+  int used = 0;
+  if (std::sscanf(rest, "%lu%n", copy, &used) != 1) return false;
+  *hasDigest = std::sscanf(rest + used, ":%16llx", &value) == 1;
+  *digest = value;
+  return true;
+}
+
 void Sender::ClearSentMark(unsigned long id) {
   QvFolderInterface* sentBox = SentBox();
   std::unique_ptr<QvMessageInterface> message(sentBox != nullptr ? sentBox->OpenMessage(id) : nullptr);
-  QvMessageInterface::Attributes a;
-  a.mask = QvMessageInterface::kState | QvMessageInterface::kUidl;
-  if (message) message->SetAttributes(a);
+  if (message) message->MarkInPlace(0, std::string());
 }
 
-// An original marked with its copy, left by a run cut short between filing
-// the copy and removing the original: the copy is the mail now.
+// Originals a run cut short left marked as sent: each ends in the sent box
+// once and leaves the send box, before anything is sent.
 void Sender::SettleFiledCopies() {
   std::vector<unsigned long> waiting;
   if (!sendBox_ || !sendBox_->GetMessageIds(&waiting)) return;
   for (unsigned long id : waiting) {
-    unsigned long copy = 0;
+    QvMessageInterface::Attributes a;
     {
       std::unique_ptr<QvMessageInterface> message(sendBox_->OpenMessage(id));
-      QvMessageInterface::Attributes a;
       a.mask = QvMessageInterface::kState | QvMessageInterface::kUidl;
-      if (!message || !message->GetAttributes(&a) || a.state != kSentNotFiled ||
-          a.uidl.rfind(kCopyMark, 0) != 0 || std::sscanf(a.uidl.c_str() + sizeof kCopyMark - 1, "%lu", &copy) != 1) {
-        continue;
-      }
+      if (!message || !message->GetAttributes(&a) || a.state != kSentNotFiled) continue;
     }
-    std::unique_ptr<QvMessageInterface> filed(storage_->OpenMessage(copy));
-    std::string text;
-    if (filed && filed->Read(&text) && !text.empty()) {
-      filed.reset();
-      RemoveWaitfldmaildata(id);
+    if (!classifier_) classifier_ = std::make_unique<QvClassifier>();
+    if (SettleSent(id, a.uidl)) {
+      settled_.push_back(id);
+      continue;
     }
+    // It stays, marked, and is passed over until a run can file it.
+    unsettled_ = true;
+    Sender_Error(StoreCode());
   }
+  Clearparameter();
+}
+
+bool Sender::SettleSent(unsigned long id, const std::string& mark) {
+  unsigned long copy = 0;
+  uint64_t digest = 0;
+  bool hasDigest = false;
+  const bool named = ParseCopyMark(mark, &copy, &digest, &hasDigest);
+  if (named && IsWholeCopy(copy, hasDigest ? &digest : nullptr)) {
+    // Where the sent-mail rules want it, had the run ended before the move.
+    classifier_->MoveToFolder(copy, account_);
+    return RemoveFiled(id);
+  }
+  DropUnfinishedCopies();
+  // No copy of it: filed now, from the message itself.
+  const uint32_t loaded = LoadWaiting(id, false);
+  if (loaded != QVMDL_SUCCESS && loaded != QVMDL_ERR_SEND_NO_RECIPIENT) {
+    SetQvMiddleError(QVMDL_ERR_EML_NOT_ENOUGH_MEMORY);
+    return false;
+  }
+  const bool filed = Savesentmaildata(id) && RemoveFiled(id);
+  Clearparameter();
+  return filed;
+}
+
+// The copy a mark names, whole, and no message waiting to be sent. A mark
+// without a digest (an earlier version's) takes any text there.
+bool Sender::IsWholeCopy(unsigned long copy, const uint64_t* digest) {
+  std::vector<unsigned long> waiting;
+  if (!sendBox_->GetMessageIds(&waiting) || Contains(waiting, copy)) return false;
+  std::unique_ptr<QvMessageInterface> filed(storage_->OpenMessage(copy));
+  std::string text;
+  if (!filed || !filed->Read(&text) || text.empty()) return false;
+  return digest == nullptr || Digest(text) == *digest;
+}
+
+// Copies made but never given their text (a power cut can keep a new copy
+// and take the mark that was to name it): they are no mail, and the copy
+// about to be filed takes their place. Only a run of this account makes
+// messages in its sent box.
+void Sender::DropUnfinishedCopies() {
+  QvFolderInterface* sentBox = SentBox();
+  std::vector<unsigned long> ids, empty;
+  if (sentBox == nullptr || !sentBox->GetMessageIds(&ids)) return;
+  for (unsigned long id : ids) {
+    std::unique_ptr<QvMessageInterface> made(sentBox->OpenMessage(id));
+    QvMessageInterface::Attributes a;
+    a.mask = QvMessageInterface::kState;
+    if (made && made->GetAttributes(&a) && a.size == 0) empty.push_back(id);
+  }
+  if (!empty.empty() && sentBox->RemoveMessage(empty)) sentBox->FlushMessageHeader();
 }
 
 void Sender::Sender_Error(uint32_t code, long detail) {

@@ -411,6 +411,15 @@ uint32_t SmtpClient::sendExec() {
         errorHandling(r);
         return r;
       }
+      // The answer to the end of data is logged once the sender has heard
+      // it and marked the mail as taken.
+      if (state_ == SmtpState::Accepted) {
+        const Turn turn = onReply(&pending);
+        logReceived(before);
+        if (turn == Turn::Accepted) return 0;
+        if (turn == Turn::Ended) return pending;
+        continue;
+      }
       logReceived(before);
     }
     switch (onReply(&pending)) {

@@ -104,6 +104,11 @@ uint32_t SmtpClient::sendData() {
   const size_t bulk = text.size() > kChunk ? text.size() - kChunk : 0;
   std::string tail(text.substr(bulk));
   tail.append(end);
+  // Logged before it goes: once the end of data is out the server may take
+  // the mail, and nothing may stand between its answer and the sender's mark
+  // that it was taken (a death there sends the mail again).
+  log_.write_free("-[OUT(%02d)]", static_cast<int>(end.size()));
+  log_.write(end.data(), static_cast<unsigned>(end.size()));
   for (const std::string_view piece : {text.substr(0, bulk), std::string_view(tail)}) {
     const char* pos = piece.data();
     size_t left = piece.size();
@@ -120,8 +125,6 @@ uint32_t SmtpClient::sendData() {
       left -= static_cast<size_t>(sent);
     }
   }
-  log_.write_free("-[OUT(%02d)]", static_cast<int>(end.size()));
-  log_.write(end.data(), static_cast<unsigned>(end.size()));
   return 0;
 }
 

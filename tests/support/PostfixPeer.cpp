@@ -212,6 +212,25 @@ std::vector<std::string> PostfixPeer::WaitForMail(size_t count) const {
   return Mail();
 }
 
+std::vector<std::string> PostfixPeer::Delivered() const {
+  const auto queued = [this] {
+    std::error_code ec;
+    for (const char* sub : {"/maildrop", "/incoming", "/active", "/deferred", "/hold"}) {
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_ + "/queue" + sub, ec)) {
+        if (entry.is_regular_file()) return true;
+      }
+    }
+    return false;
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // The queue file is made at "MAIL FROM": a session cut short after that
+  // is there until the server has delivered or dropped it.
+  while (queued() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return Mail();
+}
+
 std::string PostfixPeer::Log() const { return ReadWholeFile(dir_ + "/postfix.out"); }
 
 }  // namespace qv::test

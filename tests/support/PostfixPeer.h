@@ -45,6 +45,9 @@ class PostfixPeer {
   // Waits (up to ten seconds) until `count` messages are delivered; returns
   // what is there then, oldest first.
   std::vector<std::string> WaitForMail(size_t count) const;
+  // Waits (up to ten seconds) until the queue holds nothing still to be
+  // delivered, a session cut short included; returns every delivered message.
+  std::vector<std::string> Delivered() const;
   // The server's log so far (for failure messages).
   std::string Log() const;
 

@@ -4,10 +4,13 @@
 // the sent box (then where the sent-mail rules put it) and removes it from
 // the send box. Runs on the caller's thread; Cancel may come from another.
 //
-// A message the server accepted never goes out again: when its copy cannot
-// be filed, the original itself moves into the sent box, and when even that
-// fails it stays in the send box marked (state kSentNotFiled) and later runs
-// pass over it until the user saves it again.
+// A message the server accepted never goes out again: it is marked so at
+// once (state kSentNotFiled), and it leaves the send box only once its copy
+// is on the disk. When its copy cannot be filed, the original itself moves
+// into the sent box, and when even that fails it stays in the send box
+// marked; each run first files what earlier runs left marked, and passes
+// over what it still cannot file. A mail is not sent while the store has no
+// room for its copy.
 //
 // Observer messages (notify(message, w, l)):
 //   0  code 0   the SMTP session failed for the current message
@@ -54,8 +57,9 @@ class QVMIDDLE_API Sender {
 
   // One observer; null clears it, a second one is refused.
   bool RegisterNotify(Notify* observer);
-  // 1 when the run ended well (an empty send box included), else 0; the
-  // caller releases the connection through the controller.
+  // 1 when the run ended well (an empty send box included), else 0 (also
+  // when a mail sent before still could not be filed); the caller releases
+  // the connection through the controller.
   int SendMultiMail(QvAccountInfoInterface* account, QvRASController* ras, std::wstring password);
   int SendMultiMail(QvAccountInfoInterface* account, QvRASController* ras, std::vector<unsigned long>& ids,
                     std::wstring password);
@@ -87,16 +91,23 @@ class QVMIDDLE_API Sender {
   bool ConnectRas();
   Prepared CheckMakemaildata();
   uint32_t Makemaildata(unsigned long id);
+  uint32_t LoadWaiting(unsigned long id, bool passMarked);
+  bool RoomForCopy();
   void SendMail();
   void StartsendMail();
   void SendNG();
   bool Savesentmaildata(unsigned long original);
   void WriteSendHistoryData();
   bool RemoveWaitfldmaildata(unsigned long id);
+  bool RemoveFiled(unsigned long id);
   bool MoveToSentBox(unsigned long id);
-  bool MarkSentNotFiled(unsigned long id, unsigned long copy = 0);
+  bool MarkSentNotFiled(unsigned long id, unsigned long copy = 0, uint64_t digest = 0);
+  static bool ParseCopyMark(const std::string& uidl, unsigned long* copy, uint64_t* digest, bool* hasDigest);
   void ClearSentMark(unsigned long id);
   void SettleFiledCopies();
+  bool SettleSent(unsigned long id, const std::string& mark);
+  bool IsWholeCopy(unsigned long copy, const uint64_t* digest);
+  void DropUnfinishedCopies();
   static constexpr char kCopyMark[] = "sent-copy:";
   QvFolderInterface* SentBox();
   void OnReceiveMessage(int message, long w, long l);
@@ -133,6 +144,7 @@ class QVMIDDLE_API Sender {
 
   // The run: the ids to send, in order, and how many of them may go.
   std::vector<unsigned long> queue_;
+  std::vector<unsigned long> settled_;  // marked originals this run filed
   size_t position_ = 0;
   size_t budget_ = 0;
   unsigned sent_ = 0;
@@ -148,5 +160,6 @@ class QVMIDDLE_API Sender {
   bool removeAfterSend_ = false;
   bool sentBoxTrimmed_ = false;
   bool quitNeeded_ = false;
+  bool unsettled_ = false;  // a mail sent before could not be filed this run
   uint32_t lastError_ = 0;
 };

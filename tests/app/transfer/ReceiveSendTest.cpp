@@ -203,7 +203,7 @@ TEST_F(TransferTest, AbortAtSeveralPointsThenRerunLosesNothingAndDoublesNothing)
 }
 
 // The outbox goes out over STARTTLS with AUTH; the listed-id send only the
-// listed ones; a run that sends nothing is a failure.
+// listed ones; a mail sent before but never filed is filed, not sent again.
 TEST_F(TransferTest, SendWithStartTlsAndAuthBehindTheProgressWindow) {
   const DWORD outbox = account_.trays[3];
   const auto queue = [&](const std::string& subject) {
@@ -250,8 +250,8 @@ TEST_F(TransferTest, SendWithStartTlsAndAuthBehindTheProgressWindow) {
   EXPECT_EQ(smtp_.WaitForMail(3).size(), 3u);
   EXPECT_EQ(waiting().size(), 1u);
 
-  // The fourth went out once already but could not be filed: the run passes
-  // over it, sends nothing and calls itself failed.
+  // The fourth went out once already but could not be filed: the run files
+  // it into the sent box, sends nothing, and has done what it should.
   {
     std::unique_ptr<QvAccountInfoInterface> info(QvAccountInfoInterface::OpenAccountInfo(L"Acc", L""));
     std::unique_ptr<QvStorageInterface> storage(info->OpenStorage());
@@ -263,8 +263,24 @@ TEST_F(TransferTest, SendWithStartTlsAndAuthBehindTheProgressWindow) {
   }
   code = 0;
   QvRasHolder again;
-  EXPECT_FALSE(SendMessages(nullptr, &code, &detail, &again, waiting()));
-  EXPECT_EQ(smtp_.WaitForMail(3).size(), 3u);
+  EXPECT_TRUE(SendMessages(nullptr, &code, &detail, &again, waiting()));
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(smtp_.Delivered().size(), 3u);
+  EXPECT_TRUE(waiting().empty());
+  {
+    std::unique_ptr<QvAccountInfoInterface> info(QvAccountInfoInterface::OpenAccountInfo(L"Acc", L""));
+    std::unique_ptr<QvStorageInterface> storage(info->OpenStorage());
+    std::unique_ptr<QvFolderInterface> sent(storage->OpenFolder(account_.trays[1]));
+    Ids filed;
+    ASSERT_TRUE(sent && sent->GetMessageIds(&filed));
+    size_t fourth = 0;
+    for (unsigned long id : filed) {
+      std::unique_ptr<QvMessageInterface> m(storage->OpenMessage(id));
+      std::string raw;
+      fourth += m && m->Read(&raw) && raw.find("Subject: fourth") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(fourth, 1u);
+  }
   EXPECT_EQ(GetMailTaskState(), kMailTaskIdle);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/public/transport/QvRASController.h"
 #include "engine/public/transport/QvRetriever.h"
 #include "engine/public/transport/Sender.h"
+#include "engine/store/QvMessage.h"
 #include "platform/base/WinFormat.h"
 #include "platform/kernel/Time.h"
 #include "tests/engine/store/filing/FilingFixture.h"
@@ -148,7 +149,7 @@ TEST_F(SenderTest, RunsWithNothingToSendOrNowhereToSendIt) {
 TEST_F(SenderTest, AMessageTheServerTookIsNeverSentAgain) {
   // The copy cannot be written: the original goes to the sent box itself.
   // Then the sent box's list cannot be written either: the original stays
-  // marked in the send box, and the next run passes over it.
+  // marked in the send box, and the next run files it without sending it.
   const unsigned long first = Queue(Mail("To: a@example.org\r\n", "one\r\n"));
   Queue(Mail("To: b@example.org\r\n", "two\r\n"));
   // The id the copy will get: the store hands ids out in turn.
@@ -158,8 +159,7 @@ TEST_F(SenderTest, AMessageTheServerTookIsNeverSentAgain) {
   seams::InjectFileFault(EmlPathOf(probe), ERROR_DISK_FULL);
   EXPECT_EQ(Send(), 0);
   seams::ClearFileFaults();
-  EXPECT_EQ(recorder_.events,
-            (std::vector<Event>{kConnecting, kConnected, QueueError(QVMDL_ERR_EML_NOT_ENOUGH_MEMORY)}));
+  EXPECT_EQ(recorder_.events, (std::vector<Event>{kConnecting, kConnected, QueueError(QVMDL_ERR_STG_DISK_FULL)}));
   EXPECT_EQ(peer_.WaitForMail(1).size(), 1u);
   EXPECT_EQ(Messages(sent_), Ids{first});
   EXPECT_EQ(Messages(sendBox_).size(), 1u);
@@ -174,37 +174,123 @@ TEST_F(SenderTest, AMessageTheServerTookIsNeverSentAgain) {
   EXPECT_EQ(Attributes(Messages(sendBox_)[0], QvMessageInterface::kState).state, Sender::kSentNotFiled);
 
   peer_.ClearMail();
-  EXPECT_EQ(Send(), 0);
-  EXPECT_EQ(recorder_.events,
-            (std::vector<Event>{kConnecting, kConnected, QueueError(QVMDL_ERR_SEND_MESSAGE_READ), kClosing}));
-  EXPECT_TRUE(peer_.WaitForMail(0).empty());
+  EXPECT_EQ(Send(), 1);
+  EXPECT_EQ(recorder_.events, std::vector<Event>{});
+  EXPECT_TRUE(peer_.Delivered().empty());
+  EXPECT_TRUE(Messages(sendBox_).empty());
+  ASSERT_EQ(Messages(sent_).size(), 2u);
+  EXPECT_NE(Raw(Messages(sent_)[1]).find("two"), std::string::npos);
 }
 
-// A volume below the store's reserve when the server takes the message: no
-// copy, no move, no ordinary change of the store goes through. The mark that
-// the server took it does, in place, and neither a run on the full volume
-// nor one after room came back sends it again.
-TEST_F(SenderTest, AFullVolumeWhenTheServerTakesAMessageStillKeepsItFromGoingAgain) {
+// What a run cut short leaves in the send box: an original the server took,
+// marked so, naming its copy (or not). The next run files each such original
+// once, never sends it, and takes a copy only for what the mark names: a
+// message that took the copy's id after a power cut is not it. Marks of
+// earlier versions name the copy by id alone.
+TEST_F(SenderTest, AnOriginalMarkedAsSentIsFiledOnceByTheNextRunAndNeverSent) {
+  enum Named {
+    kNoCopy,
+    kWholeCopy,
+    kOtherMailInSentBox,
+    kNothingThere,
+    kOldMarkWholeCopy,
+    kOldMarkWaitingMail,
+    kCopyWithoutText,
+  };
+  struct Case {
+    Named named;
+    const char* why;
+  };
+  const Case cases[] = {
+      {kNoCopy, "cut short before its copy was made"},
+      {kWholeCopy, "cut short between the copy and the removal"},
+      {kOtherMailInSentBox, "the copy lost, its id taken by a later copy"},
+      {kNothingThere, "the copy lost"},
+      {kOldMarkWholeCopy, "an earlier version's mark, copy there"},
+      {kOldMarkWaitingMail, "an earlier version's mark, its id taken by a mail still to go"},
+      {kCopyWithoutText, "a power cut kept a new copy without its text and took the mark naming it"},
+  };
+  const std::string original = Mail("To: a@example.org\r\n", "the original\r\n");
+  const std::string other = Mail("To: b@example.org\r\n", "another mail\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    peer_.ClearMail();
+    Empty(sent_);
+    Empty(sendBox_);
+    const unsigned long id = Queue(original);
+    std::string mark;
+    unsigned long otherId = 0;
+    const auto markOf = [](unsigned long copy, const std::string* text) {
+      return text == nullptr ? qv::FormatA("sent-copy:%lu", copy)
+                             : qv::FormatA("sent-copy:%lu:%016llx", copy,
+                                           static_cast<unsigned long long>(
+                                               QvMessage::TextDigest(text->data(), text->size())));
+    };
+    switch (c.named) {
+      case kNoCopy:
+        break;
+      case kWholeCopy:
+      case kOldMarkWholeCopy:
+      case kOtherMailInSentBox: {
+        const std::string& held = c.named == kOtherMailInSentBox ? other : original;
+        ASSERT_TRUE(Folder(sent_)->CreateMessage(&otherId));
+        std::unique_ptr<QvMessageInterface> m(storage_->OpenMessage(otherId));
+        ASSERT_TRUE(m && m->Write(held));
+        mark = c.named == kOldMarkWholeCopy ? markOf(otherId, nullptr) : markOf(otherId, &original);
+        break;
+      }
+      case kNothingThere:
+        mark = markOf(id + 7, &original);
+        break;
+      case kOldMarkWaitingMail:
+        otherId = Queue(other);
+        mark = markOf(otherId, nullptr);
+        break;
+      case kCopyWithoutText:
+        ASSERT_TRUE(Folder(sent_)->CreateMessage(&otherId));
+        break;
+    }
+    {
+      std::unique_ptr<QvMessageInterface> m(storage_->OpenMessage(id));
+      ASSERT_TRUE(m && m->MarkInPlace(Sender::kSentNotFiled, mark));
+    }
+    EXPECT_EQ(Send(), 1);
+    for (const Event& e : recorder_.events) EXPECT_TRUE(e.message != 0 && e.message != 2) << std::hex << e.w;
+    EXPECT_TRUE(Messages(sendBox_).empty());
+    size_t originals = 0, others = 0;
+    for (unsigned long filed : Messages(sent_)) {
+      const std::string raw = Raw(filed);
+      originals += raw.find("the original") != std::string::npos ? 1 : 0;
+      others += raw.find("another mail") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(originals, 1u);
+    EXPECT_EQ(Messages(sent_).size(), originals + others) << "a copy that is no mail";
+    EXPECT_EQ(others, c.named == kOtherMailInSentBox || c.named == kOldMarkWaitingMail ? 1u : 0u);
+    const std::vector<std::string> delivered = peer_.Delivered();
+    EXPECT_EQ(delivered.size(), c.named == kOldMarkWaitingMail ? 1u : 0u);
+    for (const std::string& mail : delivered) EXPECT_EQ(mail.find("the original"), std::string::npos);
+  }
+}
+
+// A volume below the store's reserve: a mail the server took could not be
+// filed, so none is sent; it waits, unmarked, and goes once room is back.
+TEST_F(SenderTest, AFullVolumeSendsNothingAndSaysSo) {
   const unsigned long id = Queue(Mail("To: a@example.org\r\n", "one\r\n"));
   seams::SetFreeSpace(0);
-  EXPECT_EQ(Send(), 0);
-  EXPECT_EQ(recorder_.events,
-            (std::vector<Event>{kConnecting, kConnected, QueueError(QVMDL_ERR_EML_NOT_ENOUGH_MEMORY)}));
-  EXPECT_EQ(peer_.WaitForMail(1).size(), 1u);
-  EXPECT_EQ(Messages(sendBox_), Ids{id});
-  EXPECT_TRUE(Messages(sent_).empty());
-  EXPECT_EQ(Attributes(id, QvMessageInterface::kState).state, Sender::kSentNotFiled);
-
-  for (bool full : {true, false}) {
-    SCOPED_TRACE(full ? "still full" : "room again");
-    if (!full) seams::ClearFreeSpace();
-    peer_.ClearMail();
+  for (int run = 0; run < 2; ++run) {
     EXPECT_EQ(Send(), 0);
-    EXPECT_EQ(recorder_.events,
-              (std::vector<Event>{kConnecting, kConnected, QueueError(QVMDL_ERR_SEND_MESSAGE_READ), kClosing}));
-    EXPECT_TRUE(peer_.WaitForMail(0).empty());
+    EXPECT_EQ(recorder_.events, (std::vector<Event>{kConnecting, kConnected, QueueError(QVMDL_ERR_STG_DISK_FULL)}));
+    EXPECT_TRUE(peer_.Delivered().empty());
     EXPECT_EQ(Messages(sendBox_), Ids{id});
+    EXPECT_EQ(Attributes(id, QvMessageInterface::kState).state, 0);
   }
+  EXPECT_EQ(Count(Log(), "MAIL FROM"), 0u);
+  seams::ClearFreeSpace();
+  EXPECT_EQ(Send(), 1);
+  EXPECT_EQ(recorder_.events, (std::vector<Event>{kConnecting, kConnected, kSent, kClosing}));
+  EXPECT_EQ(peer_.Delivered().size(), 1u);
+  EXPECT_TRUE(Messages(sendBox_).empty());
+  EXPECT_EQ(Messages(sent_).size(), 1u);
 }
 
 TEST_F(SenderTest, AStrippedStartTlsOffer587EndsTheRunBeforeAnyCredential) {
