@@ -498,7 +498,7 @@ TEST_F(ComposeToolsRun, UndoneClearIsKeptAndTheTextMailHasItsBodyBack) {
   now = Keep("hand-undo-2-drawn.png", &now);
   Tap(pid_, 360, 773);
   now = Keep("hand-undo-3-menu.png", &now);
-  Tap(pid_, 290, 522);  // "すべて消去"
+  Tap(pid_, 290, 559);  // "すべて消去"
   HWND clear = AwaitWindow(L"確認");
   now = Keep("hand-undo-4-clear.png", &now);
   ASSERT_NE(clear, nullptr);
@@ -508,7 +508,7 @@ TEST_F(ComposeToolsRun, UndoneClearIsKeptAndTheTextMailHasItsBodyBack) {
   EXPECT_EQ(Kind(now.At(240, 300)), kPaper);
   Tap(pid_, 360, 773);
   now = Keep("hand-undo-6-menu.png", &now);
-  Tap(pid_, 275, 418);  // "元に戻す"
+  Tap(pid_, 275, 455);  // "元に戻す"
   now = Keep("hand-undo-7-undone.png", &now);
   for (const auto& [x, y] : stroke) EXPECT_EQ(Kind(now.At(x, y)), kStroke) << x << "," << y;
   // The title bar's OK asks before the drawing goes.

@@ -356,7 +356,7 @@ TEST_F(MessageRun, ReplyToAllFromTheReadingPageTypedAsFourLines) {
       << Tail(ReadFile(log_));
   Tap(pid_, 360, 773);  // "メニュー"
   now = Keep("reply-run-2-menu.png", &now);
-  Tap(pid_, 275, 79);  // "全員に返信": the answer opens over the reading page
+  Tap(pid_, 275, 115);  // "全員に返信": the answer opens over the reading page
   now = Keep("reply-run-3-reply.png", &now);
   Tap(pid_, 240, 600);  // into the body
   int step = 0;
@@ -449,7 +449,7 @@ TEST_F(MessageRun, EditedAsNewAndSentAgainFromTheReadingPage) {
       << Tail(ReadFile(log_));
   Tap(pid_, 360, 773);
   now = Keep("resend-run-2-menu.png", &now);
-  Tap(pid_, 275, 405);  // "新規メールとして編集"
+  Tap(pid_, 275, 440);  // "新規メールとして編集"
   now = Keep("resend-run-3-as-new.png", &now);
   Tap(pid_, 120, 773);  // "送信"
   std::vector<std::string> sent = smtp.WaitForMail(1);
