@@ -159,26 +159,6 @@ std::vector<HWND> ListForeign() {
   return out;
 }
 
-HWND FindForeign(LPCWSTR className, LPCWSTR title) {
-  const std::string dir = TableDir();
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return nullptr;
-  HWND found = nullptr;
-  while (dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
-    if (name.find('.') != std::string::npos) continue;
-    HWND h = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(name.c_str(), nullptr, 16)));
-    ForeignWindow f;
-    if (!IsForeignHandle(h) || !ReadEntry(dir + "/" + name, &f)) continue;
-    if ((!className || EqualNoCase(f.className, className)) && (!title || f.title == title)) {
-      found = h;
-      break;
-    }
-  }
-  ::closedir(d);
-  return found;
-}
-
 bool PostForeign(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   ForeignWindow f;
   if (!ReadForeign(hwnd, &f)) {

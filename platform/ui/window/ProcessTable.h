@@ -24,8 +24,6 @@ struct ForeignWindow {
 };
 // A live window of another process (false for a gone one, which is dropped).
 bool ReadForeign(HWND hwnd, ForeignWindow* out);
-// The first live foreign window that matches (null arguments match anything).
-HWND FindForeign(LPCWSTR className, LPCWSTR title);
 // Every live top-level window of the other processes under the device root.
 std::vector<HWND> ListForeign();
 // Posts to a window of another process; only integers travel.

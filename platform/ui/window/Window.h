@@ -243,6 +243,9 @@ QV_PLATFORM_API BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM para
 // Finds a top-level window of this process or, through the device's table,
 // of another one. Either argument may be null.
 QV_PLATFORM_API HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
+// The next window after `after` (null: the first) among the children of
+// `parent` (null: the top-level windows of every process) that matches.
+QV_PLATFORM_API HWND FindWindowExW(HWND parent, HWND after, LPCWSTR className, LPCWSTR windowName);
 QV_PLATFORM_API DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId);
 // The program file of the process that made the window, for a window of any
 // process on the device (as a device path when the file lies below the

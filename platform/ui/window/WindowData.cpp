@@ -3,6 +3,7 @@
 // enumeration and look-up by class and title.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/kernel/Library.h"
@@ -246,14 +247,37 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param) {
 }
 
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+  return FindWindowExW(nullptr, nullptr, className, windowName);
+}
+
+// This process's windows in their order first, then the other processes'
+// top-level windows in the order of their handles, so that a search
+// continued after a window it found meets every other one once.
+HWND FindWindowExW(HWND parent, HWND after, LPCWSTR className, LPCWSTR windowName) {
+  bool passed = after == nullptr;
   {
     auto lock = LockUi();
-    for (Window* w : Desktop()->children) {
-      if (Matches(*w, className, windowName)) return w->hwnd;
+    Window* p = parent ? Find(parent) : Desktop();
+    if (!p) return nullptr;
+    for (Window* w : p->children) {
+      if (passed && Matches(*w, className, windowName)) return w->hwnd;
+      passed = passed || w->hwnd == after;
     }
   }
-  if (className && IS_INTRESOURCE(className)) return nullptr;  // atoms are this process's own
-  return FindForeign(className, windowName);
+  // Atoms are this process's own; another process's windows have no children here.
+  if (parent || (className && IS_INTRESOURCE(className))) return nullptr;
+  std::vector<HWND> foreign = ListForeign();
+  std::sort(foreign.begin(), foreign.end(),
+            [](HWND a, HWND b) { return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b); });
+  for (HWND h : foreign) {
+    ForeignWindow f;
+    if (passed && ReadForeign(h, &f) && (!className || EqualNoCase(f.className, className)) &&
+        (!windowName || f.title == windowName)) {
+      return h;
+    }
+    passed = passed || h == after;
+  }
+  return nullptr;
 }
 
 UINT GetWindowModuleFileNameW(HWND hwnd, LPWSTR out, UINT size) {

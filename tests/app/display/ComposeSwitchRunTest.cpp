@@ -124,6 +124,7 @@ TEST_F(ComposeSwitchRun, PlainMailGivenAHandwritingPageFromItsMenu) {
   const std::vector<std::string> drafts = RawStored(kAccount, trays.drafts);
   ASSERT_EQ(drafts.size(), 1u);
   EXPECT_NE(drafts[0].find("[PictureMail]"), std::string::npos) << drafts[0].substr(0, 3000);
+  EXPECT_NE(drafts[0].find("image/jpeg"), std::string::npos) << "the drawing went with it\n" << drafts[0].substr(0, 3000);
 }
 
 }  // namespace

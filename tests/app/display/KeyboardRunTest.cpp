@@ -85,8 +85,12 @@ TEST_F(KeyboardRun, ReceiveReadReplyAndSendWithTheKeysAlone) {
   HWND reply = nullptr;
   for (int tries = 0; tries < 5 && !reply; ++tries) {
     In().Key(XK_F1);
-    Within(std::chrono::seconds(8), [&] { return (reply = FindWindowW(L"Dialog", kTitle)) != viewer && reply; });
-    if (reply == viewer) reply = nullptr;
+    Within(std::chrono::seconds(8), [&] {
+      for (HWND h = nullptr; (h = FindWindowExW(nullptr, h, L"Dialog", kTitle)) != nullptr;) {
+        if (h != viewer) reply = h;
+      }
+      return reply != nullptr;
+    });
   }
   if (!reply) Keep(qv::test::Grab(pid_), OutputPath("keyboard-run-6b-no-reply.png"));
   ASSERT_NE(reply, nullptr) << Tail(ReadFile(log_));

@@ -105,8 +105,12 @@ inline bool Within(std::chrono::milliseconds limit, const std::function<bool()>&
 // it is there; null after 20 s.
 inline HWND AwaitWindow(const wchar_t* title, HWND other = nullptr, const wchar_t* cls = nullptr) {
   HWND found = nullptr;
-  Within(std::chrono::seconds(20), [&] { return (found = FindWindowW(cls, title)) != nullptr && found != other; });
-  return found != other ? found : nullptr;
+  Within(std::chrono::seconds(20), [&] {
+    found = FindWindowExW(nullptr, nullptr, cls, title);
+    if (found && found == other) found = FindWindowExW(nullptr, other, cls, title);
+    return found != nullptr;
+  });
+  return found;
 }
 
 // The exit code once the process ended within the limit; -1 otherwise.

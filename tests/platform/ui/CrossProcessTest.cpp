@@ -112,6 +112,37 @@ TEST_F(CrossProcess, ThisProcessesWindowsAreInTheTableUntilDestroyed) {
   EXPECT_TRUE(std::filesystem::is_empty(Host(".qvkernel/windows")));
 }
 
+// Two programs' windows of one title: a search continued after the one it
+// found meets the other once, then nothing; a parent's children are walked
+// the same way, and another program's window has none here.
+TEST_F(CrossProcess, ASearchContinuedAfterAWindowMeetsEveryOtherOnce) {
+  const pid_t child = Start("wait");
+  HWND mine = Make(WS_POPUP, nullptr, {0, 0, 10, 10}, 0, L"先に起動");
+  HWND theirs = FindWindowW(kHandoverClass, nullptr);
+  ASSERT_NE(theirs, nullptr);
+  HWND first = FindWindowExW(nullptr, nullptr, nullptr, L"先に起動");
+  HWND second = FindWindowExW(nullptr, first, nullptr, L"先に起動");
+  EXPECT_EQ(first, mine);
+  EXPECT_EQ(second, theirs);
+  EXPECT_EQ(FindWindowExW(nullptr, second, nullptr, L"先に起動"), nullptr);
+  EXPECT_EQ(FindWindowExW(nullptr, mine, kHandoverClass, nullptr), theirs);
+  EXPECT_EQ(FindWindowExW(theirs, nullptr, nullptr, nullptr), nullptr);
+
+  std::vector<HWND> kids = {Make(WS_CHILD, mine, {0, 0, 1, 1}, 1, L"子"), Make(WS_CHILD, mine, {0, 0, 1, 1}, 2, L"他"),
+                            Make(WS_CHILD, mine, {0, 0, 1, 1}, 3, L"子")};
+  std::vector<HWND> walked;
+  for (HWND h = nullptr; (h = FindWindowExW(mine, h, nullptr, L"子")) != nullptr && walked.size() < 5;) {
+    walked.push_back(h);
+  }
+  std::sort(walked.begin(), walked.end());
+  std::vector<HWND> named = {kids[0], kids[2]};
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(walked, named);
+  DestroyWindow(mine);
+  EXPECT_TRUE(PostMessageW(theirs, kHandover, 42, -7));
+  EXPECT_EQ(qv::test::WaitExit(child), 0);
+}
+
 // A second start looks at every top-level window on the device and asks
 // which program made it: the other process's windows are enumerated with
 // this one's, and each answers its own program's path.
