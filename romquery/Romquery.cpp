@@ -7,6 +7,7 @@
 #include "platform/base/WinFormat.h"
 #include "platform/kernel/Debug.h"
 #include "platform/kernel/Library.h"
+#include "platform/kernel/ScopedKernel.h"
 #include "platform/pkg/Package.h"
 #include "platform/pkg/RomImage.h"
 
@@ -25,11 +26,11 @@ constexpr wchar_t kFrom104a[] = L"1.04a\r\n\r\n(バージョン%c%c%c%c から�
 // Hands the request to the maker's provider when it is installed and has the
 // export; true when it answered.
 bool AskProvider(const char* exportName, LPWSTR buffer) {
-  HMODULE provider = LoadLibraryW(L"KxRomQuery.dll");
-  if (provider == nullptr) return false;
-  auto proc = reinterpret_cast<VersionProc>(reinterpret_cast<void (*)()>(GetProcAddressA(provider, exportName)));
+  const qv::ScopedNativeLibrary provider(LoadLibraryW(L"KxRomQuery.dll"));
+  if (!provider) return false;
+  auto proc =
+      reinterpret_cast<VersionProc>(reinterpret_cast<void (*)()>(GetProcAddressA(provider.get(), exportName)));
   if (proc != nullptr) proc(buffer);
-  FreeLibrary(provider);
   return proc != nullptr;
 }
 

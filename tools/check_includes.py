@@ -55,6 +55,15 @@ def load_bans(path):
     return bans
 
 
+# A string or character literal, whose text is never a call.
+LITERAL = re.compile(r'"(?:\\.|[^"\\])*"|\'(?:\\.|[^\'\\])+\'')
+
+
+def code_of(line):
+    """The line without its literals and its trailing comment."""
+    return LITERAL.sub('""', line).split('//', 1)[0]
+
+
 def under(rel, folders):
     return any(rel.startswith(d + '/') for d in folders)
 
@@ -97,7 +106,7 @@ def check(top, rules, bans=()):
             mine = [b for b in bans if under(rel, b[0]) and not under(rel, b[1])]
             with open(os.path.join(dirpath, name), encoding='utf-8', errors='replace') as f:
                 for number, line in enumerate(f, 1):
-                    code = line.split('//', 1)[0]
+                    code = code_of(line)
                     for _, _, expression, reason in mine:
                         if expression.search(code):
                             faults.append(f'{rel}:{number}: {reason}')

@@ -5,6 +5,7 @@
 
 #include "app/foundation/MessageBoxes.h"
 #include "platform/kernel/Library.h"
+#include "platform/kernel/ScopedKernel.h"
 #include "platform/pim/ChooseContact.h"
 
 namespace {
@@ -77,10 +78,10 @@ bool ChooseFromContacts(HWND owner, std::wstring* address) {
     ShowNoticeBoxRes(owner, kNoContactsNotice);
     return false;
   }
-  HMODULE book = LoadLibraryW(L"Dialbook.dll");
-  if (book == nullptr) return false;
+  const qv::ScopedNativeLibrary book(LoadLibraryW(L"Dialbook.dll"));
+  if (!book) return false;
   auto choose = reinterpret_cast<ChooseContactProc>(
-      reinterpret_cast<void (*)()>(GetProcAddressW(book, MAKEINTRESOURCEW(1))));
+      reinterpret_cast<void (*)()>(GetProcAddressW(book.get(), MAKEINTRESOURCEW(1))));
   bool chosen = false;
   if (choose != nullptr) {
     const CEPROPID required[] = {PIMPR_ALL_EMAIL};
@@ -102,7 +103,6 @@ bool ChooseFromContacts(HWND owner, std::wstring* address) {
     PimFreeString(request.bstrPropertyValueSelected);
     PimFreeString(request.bstrContactName);
   }
-  FreeLibrary(book);
   return chosen;
 }
 
@@ -121,20 +121,20 @@ bool ChooseFromHistory(HWND owner, std::wstring* address, int mode) {
 
 // Loads the bridge, tells it who asks, hands the text over.
 bool SaveToPhoneBook(HWND owner, const std::wstring& text, int kind, int existing) {
-  HMODULE bridge = LoadLibraryW(L"QvMailDynCall.dll");
-  if (bridge == nullptr) return false;
+  qv::ScopedNativeLibrary bridge(LoadLibraryW(L"QvMailDynCall.dll"));
+  if (!bridge) return false;
   using SetApp = int (*)(int, HWND);
   using SaveContact = int (*)(const wchar_t*, int, int);
   auto setApp = reinterpret_cast<SetApp>(
-      reinterpret_cast<void (*)()>(GetProcAddressA(bridge, "CKxPhoneAppExportSetApp")));
+      reinterpret_cast<void (*)()>(GetProcAddressA(bridge.get(), "CKxPhoneAppExportSetApp")));
   auto save = reinterpret_cast<SaveContact>(
-      reinterpret_cast<void (*)()>(GetProcAddressA(bridge, "CKxPhoneAppExportSaveContact")));
+      reinterpret_cast<void (*)()>(GetProcAddressA(bridge.get(), "CKxPhoneAppExportSaveContact")));
   bool saved = false;
   if (setApp != nullptr && save != nullptr) {
     setApp(4, owner);
     saved = save(text.c_str(), kind, existing) == 0;
   }
-  FreeLibrary(bridge);
+  bridge.reset();
   if (saved) NotifyContactsChanged();
   return saved;
 }

@@ -14,6 +14,7 @@
 #include "platform/kernel/Resource.h"
 #include "platform/kernel/SystemMessage.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/ScopedRegKey.h"
 #include "platform/shell/HandOff.h"
 #include "platform/shell/ShellFiles.h"
 #include "platform/base/ScopedHandle.h"
@@ -74,15 +75,16 @@ std::wstring BookmarkFileName(const std::wstring& name) {
 bool LaunchSwiftnote(const wchar_t* number) {
   if (!number || !*number || !IsDialString(number)) return false;
   if (HWND running = FindWindowW(nullptr, kSwiftnoteTitle)) {
-    HKEY key = nullptr;
+    qv::ScopedRegKey key;
     DWORD disposition = 0;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kSwiftnoteKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition) !=
-        ERROR_SUCCESS) {
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kSwiftnoteKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.receive(),
+                        &disposition) != ERROR_SUCCESS) {
       return false;
     }
     const DWORD bytes = static_cast<DWORD>((wcslen(number) + 1) * 2);
-    const LONG set = RegSetValueExW(key, kSwiftnoteValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(number), bytes);
-    RegCloseKey(key);
+    const LONG set =
+        RegSetValueExW(key.get(), kSwiftnoteValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(number), bytes);
+    key.reset();
     return set == ERROR_SUCCESS && PostMessageW(running, kSwiftnoteMessage, kSwiftnoteMessage, 0);
   }
   // A desktop has no short-mail program of the carrier's: its own handler
@@ -163,13 +165,15 @@ void GetFavoritesFolder(std::wstring* out) {
 }
 
 BrowserKind GetDefaultBrowserKind() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L".htm", 0, KEY_READ, &key) != ERROR_SUCCESS) return BrowserKind::None;
+  qv::ScopedRegKey key;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L".htm", 0, KEY_READ, key.receive()) != ERROR_SUCCESS) {
+    return BrowserKind::None;
+  }
   WCHAR kind[MAX_PATH] = {};
   DWORD size = 2 * (MAX_PATH - 1);  // bytes, 2 a character
   DWORD type = 0;
-  const LONG read = RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<LPBYTE>(kind), &size);
-  RegCloseKey(key);
+  const LONG read = RegQueryValueExW(key.get(), nullptr, nullptr, &type, reinterpret_cast<LPBYTE>(kind), &size);
+  key.reset();
   if (read != ERROR_SUCCESS || type != REG_SZ) return BrowserKind::None;
   if (std::wcscmp(kind, L"htmlfile") == 0) return BrowserKind::InternetExplorer;
   if (std::wcscmp(kind, L"_htmlfile_Opera") == 0) return BrowserKind::Opera;

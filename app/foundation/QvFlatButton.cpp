@@ -74,12 +74,9 @@ void QvFlatButton::DrawItem(LPDRAWITEMSTRUCT dis) {
   const Look look = LookFor(lf.lfHeight, static_cast<int>(dis->CtlID), (dis->itemState & ODS_FOCUS) != 0);
   const qv::ScopedGdiObject<HBITMAP> bitmap(LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(look.bitmap)));
   if (!bitmap) return;
-  HDC source = CreateCompatibleDC(dis->hDC);
-  {
-    const qv::ScopedSelectObject withBitmap(source, bitmap.get());
-    BitBlt(dis->hDC, 0, 0, look.size.cx, look.size.cy, source, 0, 0, SRCCOPY);
-  }
-  DeleteDC(source);
+  const qv::ScopedCreateDC source(CreateCompatibleDC(dis->hDC));
+  const qv::ScopedSelectObject withBitmap(source.get(), bitmap.get());
+  BitBlt(dis->hDC, 0, 0, look.size.cx, look.size.cy, source.get(), 0, 0, SRCCOPY);
 }
 
 bool QvFlatButton::SendCommandOnEnterOrTap(UINT message, WPARAM wParam, LPARAM lParam, UINT command,

@@ -8,6 +8,7 @@
 #include "app/foundation/PictureChars.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/kernel/Library.h"
+#include "platform/kernel/ScopedKernel.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ int SetIndex(PictureSet set) { return set == PictureSet::kPicture ? 0 : 1; }
 // The program's copy of both sets: the libraries and the shared sheets by size.
 struct ProgramSets {
   std::array<std::wstring, 2> names{L"KxPictureChar.dll", L"KxWebPictureChar.dll"};
-  std::array<HMODULE, 2> libraries{};
+  std::array<qv::ScopedNativeLibrary, 2> libraries;
   bool tried = false;  // a missing library is looked for once, not at every paint
   std::array<std::array<std::unique_ptr<QvPictureCharBitmap>, std::size(kSheets)>, 2> sheets;
   std::array<std::array<bool, std::size(kSheets)>, 2> failed{};
@@ -79,10 +80,10 @@ bool QvPictureCharBitmap::Load(int glyphSize) {
   // A sheet too small for its set's characters would draw garbage: refused.
   const int columns = info.bmWidth / glyphSize, rows = info.bmHeight / glyphSize;
   if (columns <= 0 || columns * rows < CharCount()) return false;
-  sheetDc_ = CreateCompatibleDC(nullptr);
-  if (sheetDc_ == nullptr) return false;
+  sheetDc_.reset(CreateCompatibleDC(nullptr));
+  if (!sheetDc_) return false;
   sheet_ = std::move(sheet);
-  selected_ = std::make_unique<qv::ScopedSelectObject>(sheetDc_, sheet_.get());
+  selected_ = std::make_unique<qv::ScopedSelectObject>(sheetDc_.get(), sheet_.get());
   sheetWidth_ = info.bmWidth;
   sheetHeight_ = info.bmHeight;
   glyph_ = glyphSize;
@@ -91,8 +92,7 @@ bool QvPictureCharBitmap::Load(int glyphSize) {
 
 void QvPictureCharBitmap::Unload() {
   selected_.reset();  // the sheet leaves its DC before either goes
-  if (sheetDc_ != nullptr) DeleteDC(sheetDc_);
-  sheetDc_ = nullptr;
+  sheetDc_.reset();
   sheet_.reset();
   sheetWidth_ = sheetHeight_ = glyph_ = 0;
 }
@@ -113,7 +113,7 @@ BOOL QvPictureCharBitmap::DrawChar(HDC dc, const RECT& rect, wchar_t ch, BOOL ou
   const int index = IndexOf(ch);
   if (index < 0 || !sheet_) return FALSE;
   const int columns = Columns();
-  StretchBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, sheetDc_,
+  StretchBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, sheetDc_.get(),
              index % columns * glyph_, index / columns * glyph_, glyph_, glyph_, SRCCOPY);
   if (outline) {
     const COLORREF face = GetSysColor(highlighted ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
@@ -133,7 +133,7 @@ BOOL QvPictureCharBitmap::DrawCharOver(HDC dc, const RECT& rect, wchar_t ch) con
   const int columns = Columns();
   // The sheets keep pure white for the background alone (a glyph's own white
   // is a shade off it), so leaving it out never punches holes in a glyph.
-  return TransparentBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, sheetDc_,
+  return TransparentBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, sheetDc_.get(),
                         index % columns * glyph_, index / columns * glyph_, glyph_, glyph_, RGB(255, 255, 255));
 }
 
@@ -159,7 +159,7 @@ void LoadPictureCharLibraries() {
   if (sets.tried) return;
   sets.tried = true;
   for (int s = 0; s < 2; ++s)
-    if (sets.libraries[s] == nullptr) sets.libraries[s] = LoadLibraryW(sets.names[s].c_str());
+    if (!sets.libraries[s]) sets.libraries[s].reset(LoadLibraryW(sets.names[s].c_str()));
 }
 
 void FreePictureCharLibraries() {
@@ -167,14 +167,11 @@ void FreePictureCharLibraries() {
   for (auto& bySize : sets.sheets)
     for (auto& sheet : bySize) sheet.reset();  // before their library goes
   for (auto& failed : sets.failed) failed.fill(false);
-  for (HMODULE& library : sets.libraries) {
-    if (library != nullptr) FreeLibrary(library);
-    library = nullptr;
-  }
+  for (qv::ScopedNativeLibrary& library : sets.libraries) library.reset();
   sets.tried = false;
 }
 
-HMODULE PictureCharLibrary(PictureSet set) { return Sets().libraries[SetIndex(set)]; }
+HMODULE PictureCharLibrary(PictureSet set) { return Sets().libraries[SetIndex(set)].get(); }
 
 void SetPictureCharLibraryNames(const wchar_t* picture, const wchar_t* web) {
   FreePictureCharLibraries();

@@ -55,7 +55,7 @@ class QvPictureCharBitmap {
  private:
   PictureSet set_;
   qv::ScopedGdiObject<HBITMAP> sheet_;
-  HDC sheetDc_ = nullptr;  // holds the sheet for the blits while it is loaded
+  qv::ScopedCreateDC sheetDc_;  // holds the sheet for the blits while it is loaded
   std::unique_ptr<qv::ScopedSelectObject> selected_;
   int sheetWidth_ = 0, sheetHeight_ = 0, glyph_ = 0;
 };

@@ -12,17 +12,14 @@ bool CopyResourceBitmap(HDC dc, UINT id, int x, int y, const RECT* to) {
   if (!bitmap) return false;
   BITMAP info{};
   ::GetObjectW(bitmap.get(), sizeof info, &info);
-  HDC memory = ::CreateCompatibleDC(dc);
-  {
-    const qv::ScopedSelectObject held(memory, bitmap.get());
-    if (to) {
-      ::StretchBlt(dc, to->left, to->top, to->right - to->left, to->bottom - to->top, memory, 0, 0, info.bmWidth,
-                   info.bmHeight, SRCCOPY);
-    } else {
-      ::BitBlt(dc, x, y, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
-    }
+  const qv::ScopedCreateDC memory(::CreateCompatibleDC(dc));
+  const qv::ScopedSelectObject held(memory.get(), bitmap.get());
+  if (to) {
+    ::StretchBlt(dc, to->left, to->top, to->right - to->left, to->bottom - to->top, memory.get(), 0, 0, info.bmWidth,
+                 info.bmHeight, SRCCOPY);
+  } else {
+    ::BitBlt(dc, x, y, info.bmWidth, info.bmHeight, memory.get(), 0, 0, SRCCOPY);
   }
-  ::DeleteDC(memory);
   return true;
 }
 

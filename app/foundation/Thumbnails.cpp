@@ -4,6 +4,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/gdi/ImagingFactory.h"
+#include "platform/ui/window/ScopedGetDC.h"
 
 // ---------------------------------------------------------------------------
 // The queue
@@ -43,14 +44,14 @@ bool DecodeThumbnail(const std::wstring& path, HDC dc, UINT box, ThumbnailEntry*
         SUCCEEDED(factory->CreateImageFromFile(path.c_str(), &image)) && SUCCEEDED(image->GetImageInfo(&info)) &&
         info.Width > 0 && info.Height > 0) {
       const SIZE size = ThumbnailSize(info.Width, info.Height, box);
-      HDC memory = CreateCompatibleDC(dc);
+      const qv::ScopedCreateDC memory(CreateCompatibleDC(dc));
       qv::ScopedGdiObject<HBITMAP> bitmap(memory ? CreateCompatibleBitmap(dc, size.cx, size.cy) : nullptr);
       if (bitmap) {
         {
-          const qv::ScopedSelectObject drawing(memory, bitmap.get());
+          const qv::ScopedSelectObject drawing(memory.get(), bitmap.get());
           const RECT whole{0, 0, size.cx, size.cy};
-          FillRect(memory, &whole, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-          made = SUCCEEDED(image->Draw(memory, &whole, nullptr));
+          FillRect(memory.get(), &whole, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+          made = SUCCEEDED(image->Draw(memory.get(), &whole, nullptr));
         }
         if (made) {
           out->bitmap = bitmap.release();
@@ -58,7 +59,6 @@ bool DecodeThumbnail(const std::wstring& path, HDC dc, UINT box, ThumbnailEntry*
           out->height = size.cy;
         }
       }
-      if (memory != nullptr) DeleteDC(memory);
     }
   }
   if (SUCCEEDED(init)) CoUninitialize();
@@ -178,7 +178,7 @@ DWORD ThumbnailLoader::ThreadMain(LPVOID parameter) {
         }
         s.decoding = entry.path;
       }
-      HDC dc = GetDC(s.window);
+      qv::ScopedGetDC dc(s.window);
       DecodeThumbnail(entry.path, dc, s.box, &entry);
       {
         Locked hold(&s.lock);
@@ -190,7 +190,6 @@ DWORD ThumbnailLoader::ThreadMain(LPVOID parameter) {
         }
       }
       PostMessageW(s.window, kThumbnailReadyMessage, 0, 0);
-      if (dc) ReleaseDC(s.window, dc);
     }
   }
 }

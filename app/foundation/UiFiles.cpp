@@ -5,6 +5,7 @@
 #include "platform/base/ScopedHandle.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/kernel/Files.h"
+#include "platform/kernel/ScopedKernel.h"
 
 bool SaveStringListFile(LPCWSTR path, const CStringArray& list) {
   qv::ScopedFile file(_wfopen(path, L"w"));
@@ -69,8 +70,8 @@ uint32_t DeleteFolderTree(LPCWSTR folder) {
   uint32_t result = kFolderTreeDeleted;
   const std::wstring base = std::wstring(folder) + L"\\";
   WIN32_FIND_DATAW found{};
-  HANDLE find = FindFirstFileW((base + L"*.*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return result;  // nothing below it
+  const qv::ScopedFindHandle find(FindFirstFileW((base + L"*.*").c_str(), &found));
+  if (!find) return result;  // nothing below it
   do {
     const std::wstring path = base + found.cFileName;
     // A folder may carry other attributes too; only its directory bit counts.
@@ -81,8 +82,7 @@ uint32_t DeleteFolderTree(LPCWSTR folder) {
       if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
       if (!DeleteFileW(path.c_str())) KeepFirst(&result, kFolderTreeFileKept);
     }
-  } while (FindNextFileW(find, &found));
-  FindClose(find);
+  } while (FindNextFileW(find.get(), &found));
   return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/base/WideText.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/ScopedRegKey.h"
 
 namespace {
 
@@ -12,46 +13,39 @@ constexpr DWORD kStringBufferBytes = 4096;
 
 class Key {
  public:
-  Key() = default;
-  ~Key() {
-    if (key_) RegCloseKey(key_);
-  }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-
   bool Open(HKEY root, const CString& subKey) {
-    return RegOpenKeyExW(root, subKey, 0, KEY_READ, &key_) == ERROR_SUCCESS;
+    return RegOpenKeyExW(root, subKey, 0, KEY_READ, key_.receive()) == ERROR_SUCCESS;
   }
   // Writers make the key when it is missing.
   bool Create(HKEY root, const CString& subKey) {
     DWORD disposition = 0;
-    return RegCreateKeyExW(root, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key_,
+    return RegCreateKeyExW(root, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key_.receive(),
                            &disposition) == ERROR_SUCCESS;
   }
   bool SetDword(LPCWSTR name, DWORD value) {
-    return RegSetValueExW(key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
+    return RegSetValueExW(key_.get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
            ERROR_SUCCESS;
   }
   // REG_SZ counted without its terminating character, as the device's writers do.
   bool SetString(LPCWSTR name, LPCWSTR text) {
     const auto bytes = static_cast<DWORD>(2 * qv::Utf16Length(text ? text : L""));
-    return RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text ? text : L""), bytes) ==
+    return RegSetValueExW(key_.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text ? text : L""), bytes) ==
            ERROR_SUCCESS;
   }
   bool GetDword(LPCWSTR name, DWORD* out) const {
     DWORD type = REG_NONE, size = 0;
     // The type first: a text value would not fit a number's four bytes.
-    if (RegQueryValueExW(key_, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_DWORD ||
+    if (RegQueryValueExW(key_.get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_DWORD ||
         size != sizeof(DWORD)) {
       return false;
     }
-    return RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<LPBYTE>(out), &size) == ERROR_SUCCESS;
+    return RegQueryValueExW(key_.get(), name, nullptr, &type, reinterpret_cast<LPBYTE>(out), &size) == ERROR_SUCCESS;
   }
   bool GetString(LPCWSTR name, CString& out) const {
     // Values are stored without a terminator: the spare unit stays zero.
     WCHAR buffer[kStringBufferBytes / 2 + 1] = {};
     DWORD type = REG_NONE, size = kStringBufferBytes;
-    if (RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size) != ERROR_SUCCESS ||
+    if (RegQueryValueExW(key_.get(), name, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size) != ERROR_SUCCESS ||
         (type != REG_SZ && type != REG_EXPAND_SZ)) {
       return false;
     }
@@ -60,7 +54,7 @@ class Key {
   }
 
  private:
-  HKEY key_ = nullptr;
+  qv::ScopedRegKey key_;
 };
 
 bool WriteDword(LPCWSTR subKey, LPCWSTR name, DWORD value) {

@@ -16,6 +16,7 @@
 #include "engine/public/store/QvSystemInfoInterface.h"
 #include "platform/kernel/Debug.h"
 #include "platform/kernel/Library.h"
+#include "platform/kernel/ScopedKernel.h"
 
 namespace {
 
@@ -88,14 +89,12 @@ void RegisterMissingInboxAccounts(const std::vector<std::wstring>& names) {
 
 // The account-extension library registers itself; a device without it is fine.
 bool RegisterAccountExtension() {
-  HMODULE library = LoadLibraryW(L"QvMailExtAccount.dll");
-  if (library == nullptr) return true;
+  const qv::ScopedNativeLibrary library(LoadLibraryW(L"QvMailExtAccount.dll"));
+  if (!library) return true;
   using RegisterServer = long (*)();
-  auto registerServer =
-      reinterpret_cast<RegisterServer>(reinterpret_cast<void (*)()>(GetProcAddressW(library, L"DllRegisterServer")));
-  const bool done = registerServer != nullptr && registerServer() == 0;
-  FreeLibrary(library);
-  return done;
+  auto registerServer = reinterpret_cast<RegisterServer>(
+      reinterpret_cast<void (*)()>(GetProcAddressW(library.get(), L"DllRegisterServer")));
+  return registerServer != nullptr && registerServer() == 0;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/framework/CWaitCursor.h"
 #include "platform/kernel/Sync.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/ScopedRegKey.h"
 #include "platform/ui/input/Focus.h"
 
 namespace {
@@ -65,15 +66,15 @@ void TakeOwnership() {
 // disk, and switching back and forth changes nothing.
 void StoreNoRead(const std::wstring& name, DWORD unread) {
   const std::wstring path = std::wstring(kProgramKey) + L"\\accounts\\" + name;
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+  qv::ScopedRegKey key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.receive()) == ERROR_SUCCESS) {
     DWORD stored = 0;
     DWORD size = sizeof stored;
     DWORD type = 0;
-    const bool same = RegQueryValueExW(key, L"NoRead", nullptr, &type, reinterpret_cast<BYTE*>(&stored), &size) ==
-                          ERROR_SUCCESS &&
+    const bool same = RegQueryValueExW(key.get(), L"NoRead", nullptr, &type, reinterpret_cast<BYTE*>(&stored),
+                                       &size) == ERROR_SUCCESS &&
                       type == REG_DWORD && stored == unread;
-    RegCloseKey(key);
+    key.reset();
     if (same) return;
   }
   SetAccountNoRead(name.c_str(), unread);

@@ -11,6 +11,7 @@
 #include "platform/base/WideText.h"
 #include "platform/kernel/Debug.h"
 #include "platform/kernel/Library.h"
+#include "platform/kernel/ScopedKernel.h"
 #include "platform/kernel/Time.h"
 #include "platform/net/Certificate.h"
 
@@ -96,24 +97,19 @@ DWORD certificateValidationCallback(DWORD type, void* argument, DWORD /*chainLen
     return kRefuse;
   }
 
-  HMODULE library = LoadLibraryW(L"schannel.dll");
+  const qv::ScopedNativeLibrary library(LoadLibraryW(L"schannel.dll"));
   if (!library) return kRefuse;
-  const auto crack = ProcAs<SSL_CRACK_CERTIFICATE_FN>(GetProcAddressW(library, L"SslCrackCertificate"));
-  const auto release = ProcAs<SSL_FREE_CERTIFICATE_FN>(GetProcAddressW(library, L"SslFreeCertificate"));
-  if (!crack || !release) {
-    FreeLibrary(library);
-    return kRefuse;
-  }
+  const auto crack = ProcAs<SSL_CRACK_CERTIFICATE_FN>(GetProcAddressW(library.get(), L"SslCrackCertificate"));
+  const auto release = ProcAs<SSL_FREE_CERTIFICATE_FN>(GetProcAddressW(library.get(), L"SslFreeCertificate"));
+  if (!crack || !release) return kRefuse;
   PX509Certificate cert = nullptr;
   if (!crack(blob->pBlobData, blob->cbSize, 0, &cert) || !cert) {
     NKDbgPrintfW(L"[SSL]  - gSslCrackCertificate() error!!!!!!\r\n");
-    FreeLibrary(library);
     return kUnreadable;
   }
   // The clients pass the host name they connected to as 8-bit text.
   const std::wstring host = argument ? qv::Utf8ToWide(static_cast<const char*>(argument)) : std::wstring();
   const DWORD result = CheckDecoded(*cert, host, flags);
   release(cert);
-  FreeLibrary(library);
   return result;
 }

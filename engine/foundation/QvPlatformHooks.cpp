@@ -13,6 +13,7 @@
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Time.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/ScopedRegKey.h"
 
 namespace {
 
@@ -87,19 +88,20 @@ int ExecDialing(int mode, const std::wstring& number) {
     default: break;
   }
 
-  HKEY key = nullptr;
-  DWORD disposition = 0;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\NORVALE\\KxPhoneLib", 0, nullptr, REG_OPTION_NON_VOLATILE,
-                      KEY_WRITE, nullptr, &key, &disposition) != ERROR_SUCCESS) {
-    return -1;
+  {
+    qv::ScopedRegKey key;
+    DWORD disposition = 0;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\NORVALE\\KxPhoneLib", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_WRITE, nullptr, key.receive(), &disposition) != ERROR_SUCCESS) {
+      return -1;
+    }
+    const auto setText = [&key](const wchar_t* name, const std::wstring& text) {
+      const DWORD bytes = static_cast<DWORD>((qv::Utf16Length(text) + 1) * 2);
+      RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), bytes);
+    };
+    setText(L"kxcprog_cmd", L"-url");
+    setText(L"kxcprog_opt", call);
   }
-  const auto setText = [key](const wchar_t* name, const std::wstring& text) {
-    const DWORD bytes = static_cast<DWORD>((qv::Utf16Length(text) + 1) * 2);
-    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), bytes);
-  };
-  setText(L"kxcprog_cmd", L"-url");
-  setText(L"kxcprog_opt", call);
-  RegCloseKey(key);
 
   // The phone program reads the values when this event is set.
   qv::ScopedHandle event(CreateEventW(nullptr, FALSE, FALSE, L"kxcprog_telto"));

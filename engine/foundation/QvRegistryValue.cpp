@@ -2,6 +2,7 @@
 
 #include "engine/public/foundation/QvMiddleError.h"
 #include "platform/base/WideText.h"
+#include "platform/registry/ScopedRegKey.h"
 
 namespace {
 
@@ -18,13 +19,15 @@ bool OpenOrCreateKey(HKEY root, const std::wstring& key, HKEY* out) {
 
 bool SetValue(HKEY root, const std::wstring& key, const std::wstring& name, DWORD type, const BYTE* data,
               DWORD size) {
-  HKEY handle = nullptr;
-  if (!OpenOrCreateKey(root, key, &handle)) {
-    SetQvMiddleError(QVMDL_ERR_REG_KEY);
-    return false;
+  bool written = false;
+  {
+    qv::ScopedRegKey handle;
+    if (!OpenOrCreateKey(root, key, handle.receive())) {
+      SetQvMiddleError(QVMDL_ERR_REG_KEY);
+      return false;
+    }
+    written = RegSetValueExW(handle.get(), name.c_str(), 0, type, data, size) == ERROR_SUCCESS;
   }
-  const bool written = RegSetValueExW(handle, name.c_str(), 0, type, data, size) == ERROR_SUCCESS;
-  RegCloseKey(handle);
   if (!written) SetQvMiddleError(QVMDL_ERR_REG_VALUE);
   return written;
 }
@@ -32,16 +35,17 @@ bool SetValue(HKEY root, const std::wstring& key, const std::wstring& name, DWOR
 }  // namespace
 
 bool GetRegistryValue(HKEY root, const std::wstring& key, const std::wstring& name, std::wstring* out) {
-  HKEY handle = nullptr;
-  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
+  qv::ScopedRegKey handle;
+  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, handle.receive()) != ERROR_SUCCESS) {
     SetQvMiddleError(QVMDL_ERR_REG_KEY);
     return false;
   }
   WCHAR buffer[kValueBufferBytes / 2 + 1] = {};
   DWORD type = REG_NONE;
   DWORD size = kValueBufferBytes;
-  const LONG rc = RegQueryValueExW(handle, name.c_str(), nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size);
-  RegCloseKey(handle);
+  const LONG rc =
+      RegQueryValueExW(handle.get(), name.c_str(), nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size);
+  handle.reset();
   // Only text fits the text buffer; a number read as text would be garbage.
   if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ && type != REG_MULTI_SZ)) {
     SetQvMiddleError(QVMDL_ERR_REG_VALUE);
@@ -53,20 +57,20 @@ bool GetRegistryValue(HKEY root, const std::wstring& key, const std::wstring& na
 }
 
 bool GetRegistryDword(HKEY root, const std::wstring& key, const std::wstring& name, DWORD* out) {
-  HKEY handle = nullptr;
-  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return false;
+  qv::ScopedRegKey handle;
+  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, handle.receive()) != ERROR_SUCCESS) return false;
   // Ask the type first: a text value would be written as WCHARs, which need
   // more room than the four bytes of a DWORD.
   DWORD type = REG_NONE;
   DWORD size = 0;
-  LONG rc = RegQueryValueExW(handle, name.c_str(), nullptr, &type, nullptr, &size);
+  LONG rc = RegQueryValueExW(handle.get(), name.c_str(), nullptr, &type, nullptr, &size);
   DWORD value = 0;
   if (rc == ERROR_SUCCESS && type == REG_DWORD && size == sizeof(value)) {
-    rc = RegQueryValueExW(handle, name.c_str(), nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size);
+    rc = RegQueryValueExW(handle.get(), name.c_str(), nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size);
   } else {
     rc = ERROR_INVALID_DATA;
   }
-  RegCloseKey(handle);
+  handle.reset();
   if (rc != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(value)) return false;
   *out = value;
   return true;

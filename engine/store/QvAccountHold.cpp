@@ -57,14 +57,14 @@ void QvAccountHold::Take(const std::wstring& folderPath) {
     if (!Table().insert(name_).second) return;
     reserved_ = true;
   }
-  mutex_ = CreateMutexW(nullptr, FALSE, name_.c_str());
-  if (mutex_ != nullptr) {
-    const DWORD wait = WaitForSingleObject(mutex_, 0);
+  mutex_.reset(CreateMutexW(nullptr, FALSE, name_.c_str()));
+  if (mutex_) {
+    const DWORD wait = WaitForSingleObject(mutex_.get(), 0);
     // An abandoned hold is free: its run's files are settled by the next one.
     held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
   }
   if (!held_) {
-    if (mutex_ != nullptr) CloseHandle(std::exchange(mutex_, nullptr));
+    mutex_.reset();
     std::lock_guard<std::mutex> guard(TableLock());
     Table().erase(name_);
     reserved_ = false;
@@ -72,10 +72,8 @@ void QvAccountHold::Take(const std::wstring& folderPath) {
 }
 
 QvAccountHold::~QvAccountHold() {
-  if (mutex_ != nullptr) {
-    if (held_) ReleaseMutex(mutex_);
-    CloseHandle(mutex_);
-  }
+  if (mutex_ && held_) ReleaseMutex(mutex_.get());
+  mutex_.reset();  // before the table lets another holder in
   if (reserved_) {
     std::lock_guard<std::mutex> guard(TableLock());
     Table().erase(name_);

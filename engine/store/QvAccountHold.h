@@ -18,6 +18,7 @@
 
 #include <string>
 
+#include "platform/base/ScopedHandle.h"
 #include "platform/base/WinTypes.h"
 
 class QvAccountInfoInterface;
@@ -40,7 +41,7 @@ class QvAccountHold {
   void Take(const std::wstring& folderPath);
 
   std::wstring name_;
-  HANDLE mutex_ = nullptr;
+  qv::ScopedHandle mutex_;
   bool reserved_ = false;  // entered in this process's table
   bool held_ = false;
 };

@@ -18,6 +18,7 @@
 #include "engine/public/store/QvStorageInterface.h"
 #include "engine/store/QvStorageSet.h"
 #include "platform/kernel/Debug.h"
+#include "platform/kernel/ScopedKernel.h"
 
 QvAccountInfoInterface::QvAccountInfoInterface(QvAccountInfo* account) : account_(account) {}
 
@@ -149,9 +150,7 @@ bool QvAccountInfoInterface::IsExistAccount(const std::wstring& name, const std:
   // The device matches names without regard to case; an account's folder
   // must be spelled as asked.
   WIN32_FIND_DATAW data{};
-  HANDLE find = FindFirstFileW((dataPath + name).c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return false;
-  FindClose(find);
+  if (!qv::ScopedFindHandle(FindFirstFileW((dataPath + name).c_str(), &data))) return false;
   return name == data.cFileName && QvAccountNameMap::IsAccountFolder(dataPath, name);
 }
 
@@ -160,8 +159,8 @@ bool QvAccountInfoInterface::GetAccountPhoneNumberFromName(const std::wstring& n
   std::wstring dataPath;
   if (number == nullptr || !DataPathOf(key, &dataPath)) return false;
   WIN32_FIND_DATAW data{};
-  HANDLE find = FindFirstFileW((dataPath + L"*.*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return false;
+  const qv::ScopedFindHandle find(FindFirstFileW((dataPath + L"*.*").c_str(), &data));
+  if (!find) return false;
   bool found = false;
   do {
     const std::wstring folder = data.cFileName;
@@ -172,8 +171,7 @@ bool QvAccountInfoInterface::GetAccountPhoneNumberFromName(const std::wstring& n
       *number = folder;
       found = true;
     }
-  } while (!found && FindNextFileW(find, &data));
-  FindClose(find);
+  } while (!found && FindNextFileW(find.get(), &data));
   return found;
 }
 

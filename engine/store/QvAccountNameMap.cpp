@@ -7,6 +7,7 @@
 #include "engine/store/QvPathKey.h"
 #include "platform/base/WideText.h"
 #include "platform/kernel/Files.h"
+#include "platform/kernel/ScopedKernel.h"
 
 QvAccountNameMap& QvAccountNameMap::Instance() {
   static QvAccountNameMap* map = new QvAccountNameMap;
@@ -51,8 +52,8 @@ uint32_t QvAccountNameMap::Scan(const std::wstring& dataPath, Listing* listing) 
   std::map<std::wstring, Listing::Renamed> renamed = std::move(listing->renamed);
   *listing = Listing{};
   WIN32_FIND_DATAW data{};
-  HANDLE find = FindFirstFileW((dataPath + L"*.*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) {
+  const qv::ScopedFindHandle find(FindFirstFileW((dataPath + L"*.*").c_str(), &data));
+  if (!find) {
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES) return QVMDL_ERR_ACC_LIST_START;
     listing->loaded = true;
@@ -62,8 +63,7 @@ uint32_t QvAccountNameMap::Scan(const std::wstring& dataPath, Listing* listing) 
   do {
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) continue;
     folders.emplace_back(data.cFileName);
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
+  } while (FindNextFileW(find.get(), &data));
   for (const std::wstring& folder : folders) {
     const std::wstring folded = qv::FoldCase(folder);
     listing->foldersInUse.insert(folded);

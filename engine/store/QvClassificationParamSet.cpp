@@ -8,6 +8,7 @@
 #include "platform/base/ScopedHandle.h"
 #include "platform/base/WideText.h"
 #include "platform/kernel/Files.h"
+#include "platform/kernel/ScopedKernel.h"
 
 namespace {
 
@@ -15,8 +16,8 @@ namespace {
 // walk goes on.
 uint32_t EmptyFolder(const std::wstring& folder) {
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((folder + L"\\*.*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) {
+  const qv::ScopedFindHandle find(FindFirstFileW((folder + L"\\*.*").c_str(), &data));
+  if (!find) {
     // An empty folder has nothing to delete; only one that cannot be searched fails.
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES ? QVMDL_SUCCESS : QVMDL_ERR_CLS_FIND_FOLDER;
@@ -34,8 +35,7 @@ uint32_t EmptyFolder(const std::wstring& folder) {
       code = QVMDL_ERR_CLS_DELETE_FILE;
     }
     if (result == QVMDL_SUCCESS) result = code;
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
+  } while (FindNextFileW(find.get(), &data));
   return result;
 }
 

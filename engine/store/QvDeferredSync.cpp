@@ -3,6 +3,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "platform/base/ScopedHandle.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Sync.h"
 
@@ -102,10 +103,11 @@ void QvDeferredSync::StartGroup(std::unique_lock<std::mutex>& hold) {
 }
 
 void QvDeferredSync::FlushNext(std::unique_lock<std::mutex>& hold) {
-  const auto [ticket, file] = group_[nextFlush_++];
+  const auto [ticket, handle] = group_[nextFlush_++];
   hold.unlock();
-  const bool synced = FlushFileBuffers(file) != FALSE;
-  CloseHandle(file);
+  qv::ScopedHandle file(handle);  // the flush ends the queue's ownership
+  const bool synced = FlushFileBuffers(file.get()) != FALSE;
+  file.reset();
   hold.lock();
   if (!synced) {
     failed_.insert(ticket);

@@ -188,7 +188,7 @@ bool QvIdTraits::ChangeCountInPlace(int64_t delta, uint32_t* code) {
   const uint64_t batch = QvStoreBatch::Current();
   HANDLE handle = nullptr;
   qv::ScopedHandle owned;
-  if (batch != 0 && trusted_ == batch && (handle = static_cast<HANDLE>(QvStoreBatch::KeptFile(path))) != nullptr) {
+  if (batch != 0 && trusted_ == batch && (handle = QvStoreBatch::KeptFile(path)) != nullptr) {
     // Nobody else wrote it since this process did, under the same batch.
     got = static_cast<DWORD>(statusLength_);
     savedCount = count_;

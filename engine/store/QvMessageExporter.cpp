@@ -38,7 +38,7 @@ DWORD WriteWhole(qv::ScopedHandle file, const std::string& raw) {
     done += wrote;
   }
   if (!FlushFileBuffers(file.get())) return GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
-  if (!CloseHandle(file.release())) return GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
+  if (!qv::CloseWritten(file)) return GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
   return ERROR_SUCCESS;
 }
 

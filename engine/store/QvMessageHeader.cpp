@@ -235,7 +235,7 @@ uint32_t QvMessageHeader::AppendLocked(const Record& record) {
   // The record goes to the place its slot names, past any record a torn
   // append left behind; its slot follows only once the record is written.
   // The rest of the index on disk is the one just read.
-  if (HANDLE kept = static_cast<HANDLE>(QvStoreBatch::KeptFile(path_))) {
+  if (HANDLE kept = QvStoreBatch::KeptFile(path_)) {
     // Under a store batch: the file open from one message to the next.
     const auto writeAt = [kept](long offset, const void* data, DWORD size) {
       DWORD written = 0;

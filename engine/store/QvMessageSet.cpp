@@ -17,6 +17,7 @@
 #include "platform/base/ScopedHandle.h"
 #include "platform/base/WinFormat.h"
 #include "platform/kernel/Files.h"
+#include "platform/kernel/ScopedKernel.h"
 
 namespace {
 
@@ -404,11 +405,7 @@ bool QvMessageSet::HasOpenMessages() {
 uint32_t QvMessageSet::RemoveDirectoryIfEmpty(uint32_t messageId) {
   const std::wstring dir = ids_.DirOf(messageId);
   WIN32_FIND_DATAW data{};
-  HANDLE find = FindFirstFileW((dir + L"\\*.*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    FindClose(find);
-    return QVMDL_SUCCESS;
-  }
+  if (qv::ScopedFindHandle(FindFirstFileW((dir + L"\\*.*").c_str(), &data))) return QVMDL_SUCCESS;
   DWORD error = GetLastError();
   // An empty directory reports "no more files" (or "not found"); one already
   // gone has nothing left to remove.

@@ -5,6 +5,7 @@
 #include "platform/kernel/Debug.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Library.h"
+#include "platform/kernel/ScopedKernel.h"
 
 namespace {
 
@@ -13,9 +14,6 @@ namespace {
 // only when the engine itself goes.
 class PhoneStatusLibrary {
  public:
-  ~PhoneStatusLibrary() {
-    if (module_ != nullptr) FreeLibrary(module_);
-  }
   void Load() {
     std::lock_guard<std::mutex> hold(lock_);
     LoadLocked();
@@ -23,24 +21,24 @@ class PhoneStatusLibrary {
   FARPROC Find(const char* name) {
     std::lock_guard<std::mutex> hold(lock_);
     LoadLocked();
-    return module_ != nullptr ? GetProcAddressA(module_, name) : nullptr;
+    return module_ ? GetProcAddressA(module_.get(), name) : nullptr;
   }
 
  private:
   void LoadLocked() {
-    if (module_ != nullptr) return;
+    if (module_) return;
     // A search that found nothing is made again only once the device's own
     // copy is there: the whole search costs a dozen file-system calls and a
     // dlopen, and a run asks for the status at every step.
     if (searched_ && GetFileAttributesW(kDeviceCopy) == INVALID_FILE_ATTRIBUTES) return;
     NKDbgPrintfW(L"LoadLibrary(PHONESTATUS_DLL)\r\n");
-    module_ = LoadLibraryW(L"KxPhoneStatus.dll");
+    module_.reset(LoadLibraryW(L"KxPhoneStatus.dll"));
     searched_ = true;
   }
   // Where a device installs the library.
   static constexpr const wchar_t* kDeviceCopy = L"\\Windows\\KxPhoneStatus.so";
   std::mutex lock_;
-  HMODULE module_ = nullptr;
+  qv::ScopedNativeLibrary module_;
   bool searched_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include "engine/public/foundation/QvRegistryValue.h"
 #include "engine/store/QvAccountData.h"
 #include "platform/kernel/Files.h"
+#include "platform/kernel/ScopedKernel.h"
 #include "platform/kernel/Library.h"
 
 namespace {
@@ -27,10 +28,10 @@ std::wstring CopyOut(const wchar_t* text) {
 // The identification and the name of the library at `path`; false when it
 // is no plug-in of this system.
 bool ReadPlugin(const std::wstring& path, std::wstring* name) {
-  HMODULE module = LoadLibraryW(path.c_str());
-  if (module == nullptr) return false;
+  const qv::ScopedNativeLibrary module(LoadLibraryW(path.c_str()));
+  if (!module) return false;
   auto info = reinterpret_cast<GetPluginInfoProc>(
-      reinterpret_cast<void (*)()>(GetProcAddressW(module, L"GetPluginInfo")));
+      reinterpret_cast<void (*)()>(GetProcAddressW(module.get(), L"GetPluginInfo")));
   bool plugin = false;
   if (info != nullptr) {
     wchar_t* identification = nullptr;
@@ -40,7 +41,6 @@ bool ReadPlugin(const std::wstring& path, std::wstring* name) {
     plugin = identification != nullptr && title != nullptr && CopyOut(identification) == kIdentification;
     if (plugin) *name = CopyOut(title);
   }
-  FreeLibrary(module);
   return plugin;
 }
 
@@ -58,8 +58,8 @@ bool QvPluginInfoInterface::GetPluginDlls(std::map<std::wstring, std::wstring>* 
   }
   if (folder.empty() || folder.back() != L'\\') folder.push_back(L'\\');
   WIN32_FIND_DATAW data{};
-  HANDLE find = FindFirstFileW((folder + L"*.dll").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return true;
+  const qv::ScopedFindHandle find(FindFirstFileW((folder + L"*.dll").c_str(), &data));
+  if (!find) return true;
   bool unique = true;
   do {
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
@@ -69,7 +69,6 @@ bool QvPluginInfoInterface::GetPluginDlls(std::map<std::wstring, std::wstring>* 
     // The menu shows names: two plug-ins of one name end the scan.
     unique = std::none_of(plugins->begin(), plugins->end(), [&](const auto& entry) { return entry.second == name; });
     if (unique) plugins->emplace(path, name);
-  } while (unique && FindNextFileW(find, &data));
-  FindClose(find);
+  } while (unique && FindNextFileW(find.get(), &data));
   return unique;
 }

@@ -11,6 +11,7 @@
 #include "platform/base/ScopedHandle.h"
 #include "platform/base/WideText.h"
 #include "platform/kernel/Files.h"
+#include "platform/kernel/ScopedKernel.h"
 
 namespace {
 
@@ -95,8 +96,8 @@ std::map<std::wstring, CacheEntry>& Cache() {
 
 uint32_t DeleteTree(const std::wstring& folder) {
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((folder + L"\\*.*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) {
+  const qv::ScopedFindHandle find(FindFirstFileW((folder + L"\\*.*").c_str(), &data));
+  if (!find) {
     // An empty folder has nothing to delete; only a folder that cannot be
     // searched is a failure.
     DWORD error = GetLastError();
@@ -116,8 +117,7 @@ uint32_t DeleteTree(const std::wstring& folder) {
       code = QVMDL_ERR_SIG_DELETE_FILE;
     }
     if (result == QVMDL_SUCCESS) result = code;
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
+  } while (FindNextFileW(find.get(), &data));
   return result;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/base/WinFormat.h"
 #include "platform/kernel/DeviceFs.h"
 #include "platform/kernel/Files.h"
+#include "platform/kernel/ScopedKernel.h"
 
 namespace {
 
@@ -102,8 +103,8 @@ bool QvStorage::ClaimStrays(const std::vector<uint32_t>& slots, const std::set<u
   std::vector<uint32_t> found;
   for (uint32_t low = 0; low <= QvIdTraits::LowByte(messages_.Ids().MaxId()) && low < 256; ++low) {
     WIN32_FIND_DATAW entry{};
-    HANDLE find = FindFirstFileW(qv::FormatW(L"%s\\%02X\\*.eml", data.c_str(), low).c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) continue;
+    const qv::ScopedFindHandle find(FindFirstFileW(qv::FormatW(L"%s\\%02X\\*.eml", data.c_str(), low).c_str(), &entry));
+    if (!find) continue;
     do {
       unsigned second = 0;
       wchar_t tail[8] = {};
@@ -111,8 +112,7 @@ bool QvStorage::ClaimStrays(const std::vector<uint32_t>& slots, const std::set<u
         const uint32_t id = QvIdTraits::Compose(low, second);
         if (id < slots.size() && slots[id] == QvMessageSet::kFreeSlot) found.push_back(id);
       }
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
+    } while (FindNextFileW(find.get(), &entry));
   }
   if (found.empty()) return true;
   for (uint32_t id : found) {

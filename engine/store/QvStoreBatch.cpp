@@ -31,7 +31,7 @@ QvStoreBatch::QvStoreBatch() {
   for (const wchar_t* name : kStoreMutexes) {
     HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
     if (mutex == nullptr) break;
-    mutexes_.push_back(mutex);
+    mutexes_.emplace_back(mutex);
     // Tried only: waiting here while holding the others could deadlock
     // with a thread that takes them in another order.
     const DWORD wait = WaitForSingleObject(mutex, 0);
@@ -49,7 +49,6 @@ QvStoreBatch::QvStoreBatch() {
 
 QvStoreBatch::~QvStoreBatch() {
   if (outer_) {
-    for (const auto& [path, kept] : files_) CloseHandle(static_cast<HANDLE>(kept.file));
     files_.clear();
     t_batch = 0;
     t_holder = nullptr;
@@ -57,7 +56,7 @@ QvStoreBatch::~QvStoreBatch() {
   Release();
 }
 
-void* QvStoreBatch::KeptFile(const std::wstring& path, int64_t** at) {
+HANDLE QvStoreBatch::KeptFile(const std::wstring& path, int64_t** at) {
   if (t_holder == nullptr) return nullptr;
   auto& files = t_holder->files_;
   auto found = files.find(path);
@@ -66,27 +65,25 @@ void* QvStoreBatch::KeptFile(const std::wstring& path, int64_t** at) {
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return nullptr;
-    found = files.emplace(path, Kept{file, 0}).first;
+    found = files.emplace(path, Kept{qv::ScopedHandle(file), 0}).first;
   }
   if (at != nullptr) {
     *at = &found->second.at;
   } else {
     found->second.at = -1;
   }
-  return found->second.file;
+  return found->second.file.get();
 }
 
 void QvStoreBatch::DropFile(const std::wstring& path) {
   if (t_holder == nullptr) return;
   auto found = t_holder->files_.find(path);
   if (found == t_holder->files_.end()) return;
-  CloseHandle(static_cast<HANDLE>(found->second.file));
   t_holder->files_.erase(found);
 }
 
 void QvStoreBatch::Release() {
-  for (size_t i = taken_; i-- > 0;) ReleaseMutex(static_cast<HANDLE>(mutexes_[i]));
-  for (void* mutex : mutexes_) CloseHandle(static_cast<HANDLE>(mutex));
+  for (size_t i = taken_; i-- > 0;) ReleaseMutex(mutexes_[i].get());
   mutexes_.clear();
   taken_ = 0;
 }

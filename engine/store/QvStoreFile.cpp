@@ -138,7 +138,7 @@ uint32_t QvStoreFile::WriteInPlace(const std::wstring& path, const QvStoreFileCo
   // Under a store batch the file stays open from one message to the next,
   // and a line appended after the last needs no move of its file pointer.
   int64_t* keptAt = nullptr;
-  HANDLE handle = static_cast<HANDLE>(QvStoreBatch::KeptFile(path, &keptAt));
+  HANDLE handle = QvStoreBatch::KeptFile(path, &keptAt);
   qv::ScopedHandle owned;
   if (handle == nullptr) {
     owned.reset(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

@@ -8,6 +8,7 @@
 #include "engine/public/store/QvSystemInfoInterface.h"
 #include "platform/kernel/Debug.h"
 #include "platform/kernel/Library.h"
+#include "platform/kernel/ScopedKernel.h"
 #include "platform/kernel/Sync.h"
 #include "platform/net/ConnMgr.h"
 #include "platform/net/NetworkWait.h"
@@ -34,14 +35,13 @@ bool SameNetwork(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, size
 
 // The phone program's bridge; a device without it keeps its ring as it is.
 void SetSecondRing(int on) {
-  HMODULE library = LoadLibraryW(L"QvMailDynCall.dll");
-  if (library == nullptr) return;
+  const qv::ScopedNativeLibrary library(LoadLibraryW(L"QvMailDynCall.dll"));
+  if (!library) return;
   using Setter = int (*)(int);
   if (auto set = reinterpret_cast<Setter>(
-          reinterpret_cast<void (*)()>(GetProcAddressA(library, "PhonelibSet2ndRingFrEmailApp")))) {
+          reinterpret_cast<void (*)()>(GetProcAddressA(library.get(), "PhonelibSet2ndRingFrEmailApp")))) {
     set(on);
   }
-  FreeLibrary(library);
 }
 
 HRESULT EstablishOnce(const GUID& network, DWORD timeoutMs, HANDLE* connection, DWORD* status) {

@@ -28,6 +28,7 @@
 #include "platform/kernel/Debug.h"
 #include "platform/kernel/DeviceFs.h"
 #include "platform/kernel/Files.h"
+#include "platform/kernel/ScopedKernel.h"
 
 namespace {
 
@@ -674,8 +675,8 @@ bool QvRetriever::MakeStoredSafe() {
 uint64_t QvRetriever::LargestFolderHeader(const std::wstring& folder) {
   uint64_t largest = 0;
   WIN32_FIND_DATAW data{};
-  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return 0;
+  const qv::ScopedFindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &data));
+  if (!find) return 0;
   do {
     const std::wstring name = data.cFileName;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -683,8 +684,7 @@ uint64_t QvRetriever::LargestFolderHeader(const std::wstring& folder) {
     } else if (name.size() > 4 && name.compare(name.size() - 4, 4, L".fdb") == 0) {
       largest = std::max(largest, (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow);
     }
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
+  } while (FindNextFileW(find.get(), &data));
   return largest;
 }
 

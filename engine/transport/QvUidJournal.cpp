@@ -27,10 +27,7 @@ QvUidJournal::QvUidJournal(QvAccountInfoInterface* account) : account_(account) 
 
 QvUidJournal::~QvUidJournal() { Close(); }
 
-void QvUidJournal::Close() {
-  if (file_ != nullptr) CloseHandle(static_cast<HANDLE>(file_));
-  file_ = nullptr;
-}
+void QvUidJournal::Close() { file_.reset(); }
 
 bool QvUidJournal::Append(const std::string& uid) { return Write(qv::Cp932ToWide(uid)); }
 
@@ -79,7 +76,7 @@ uint32_t QvUidJournal::Begin() {
   std::wstring line = L"\tstart\t" + qv::Utf8ToWide(qv::BootId()) + L"\t" + qv::FormatW(L"%04X", next) + L"\t";
   if (line.size() < kSectorUnits) line.append(kSectorUnits - line.size(), L' ');
   if (!Write(line) ||
-      !FlushFileBuffers(static_cast<HANDLE>(file_))) {
+      !FlushFileBuffers(file_.get())) {
     Close();
     return QVMDL_ERR_ACC_UIDL_CREATE;
   }
@@ -94,18 +91,16 @@ bool QvUidJournal::AppendPending(const std::string& uid, unsigned long id, const
 }
 
 bool QvUidJournal::OpenFile() {
-  if (file_ != nullptr) return true;
-  HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  file_ = file;
-  return true;
+  if (file_) return true;
+  file_.reset(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file_.is_valid();
 }
 
 bool QvUidJournal::Write(const std::wstring& line) {
   if (path_.empty()) return true;
   const std::string bytes = qv::WideToUtf16LE(line + L"\r\n");
   if (!OpenFile()) return false;
-  HANDLE file = static_cast<HANDLE>(file_);
+  const HANDLE file = file_.get();
   DWORD written = 0;
   const bool ok = SetFilePointer(file, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER &&
                   WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
@@ -229,6 +224,6 @@ void QvUidJournal::Remove() {
   Close();
   begun_ = false;
   if (path_.empty()) return;
-  HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  const qv::ScopedHandle emptied(
+      CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/ScopedHandle.h"
 #include "platform/base/WinTypes.h"
 
 class QvAccountInfoInterface;
@@ -83,6 +84,6 @@ class QvUidJournal {
 
   QvAccountInfoInterface* account_;
   std::wstring path_;
-  HANDLE file_ = nullptr;  // open from the first Append to Remove
+  qv::ScopedHandle file_;  // open from the first Append to Remove
   bool begun_ = false;
 };

@@ -16,6 +16,7 @@
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Sync.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/ScopedRegKey.h"
 #include "platform/ui/WinUser.h"
 
 namespace {
@@ -58,13 +59,14 @@ void Log(const std::wstring& line) {
 }
 
 std::wstring NumberLeft() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\NORVALE\\PhoneApp", 0, KEY_READ, &key) != ERROR_SUCCESS) return L"";
+  qv::ScopedRegKey key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\NORVALE\\PhoneApp", 0, KEY_READ, key.receive()) != ERROR_SUCCESS) {
+    return L"";
+  }
   WCHAR number[128] = {};
   DWORD size = 2 * (std::size(number) - 1);
   DWORD type = 0;
-  const LONG read = RegQueryValueExW(key, L"Swiftnote", nullptr, &type, reinterpret_cast<LPBYTE>(number), &size);
-  RegCloseKey(key);
+  const LONG read = RegQueryValueExW(key.get(), L"Swiftnote", nullptr, &type, reinterpret_cast<LPBYTE>(number), &size);
   return read == ERROR_SUCCESS && type == REG_SZ ? number : L"";
 }
 

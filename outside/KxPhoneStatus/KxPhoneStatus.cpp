@@ -5,6 +5,7 @@
 
 #include "platform/base/WinFormat.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/ScopedRegKey.h"
 
 #define KXPHONESTATUS_API __attribute__((visibility("default")))
 
@@ -14,24 +15,20 @@ constexpr wchar_t kKey[] = L"Software\\Norvale\\PhoneStatus";
 // Callers hand text buffers of MAX_PATH units.
 constexpr DWORD kTextUnits = 260;
 
+// The indicator key, opened to read or made to write; null when neither can be.
 class Key {
  public:
   explicit Key(bool write) {
     DWORD disposition = 0;
     const LONG rc = write ? RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
-                                            nullptr, &key_, &disposition)
-                          : RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key_);
-    if (rc != ERROR_SUCCESS) key_ = nullptr;
+                                            nullptr, key_.receive(), &disposition)
+                          : RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, key_.receive());
+    if (rc != ERROR_SUCCESS) key_.release();
   }
-  ~Key() {
-    if (key_ != nullptr) RegCloseKey(key_);
-  }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  HKEY get() const { return key_; }
+  HKEY get() const { return key_.get(); }
 
  private:
-  HKEY key_ = nullptr;
+  qv::ScopedRegKey key_;
 };
 
 std::wstring Name(const wchar_t* kind, unsigned int item) { return qv::FormatW(L"%s%u", kind, item); }

@@ -8,8 +8,10 @@
 #include <string>
 
 #include "platform/kernel/Library.h"
+#include "platform/kernel/ScopedKernel.h"
 #include "platform/pim/ChooseContact.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/ScopedRegKey.h"
 
 #define QVMAILDYNCALL_API __attribute__((visibility("default")))
 
@@ -23,11 +25,11 @@ HWND Owner = nullptr;
 
 // The entry the user picks in the phone book's chooser; 0 when none.
 CEOID PickContact() {
-  HMODULE book = LoadLibraryW(L"Dialbook.dll");
-  if (book == nullptr) return 0;
+  const qv::ScopedNativeLibrary book(LoadLibraryW(L"Dialbook.dll"));
+  if (!book) return 0;
   CEOID picked = 0;
   if (auto choose = reinterpret_cast<ChooseContactProc>(
-          reinterpret_cast<void (*)()>(GetProcAddressW(book, MAKEINTRESOURCEW(1))))) {
+          reinterpret_cast<void (*)()>(GetProcAddressW(book.get(), MAKEINTRESOURCEW(1))))) {
     CHOOSECONTACT request;
     request.cbStruct = kChooseContactRecordSize;
     request.hwndOwner = Owner;
@@ -37,7 +39,6 @@ CEOID PickContact() {
     PimFreeString(request.bstrContactName);
     PimFreeString(request.bstrPropertyValueSelected);
   }
-  FreeLibrary(book);
   return picked;
 }
 
@@ -61,28 +62,28 @@ bool Place(qv::pim::Contact* contact, const std::wstring& text, int kind) {
 extern "C" {
 
 QVMAILDYNCALL_API int PhonelibSet2ndRingFrEmailApp(int on) {
-  HKEY key = nullptr;
+  qv::ScopedRegKey key;
   DWORD disposition = 0;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-                      &disposition) != ERROR_SUCCESS) {
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                      key.receive(), &disposition) != ERROR_SUCCESS) {
     return 0;
   }
   DWORD calls = 0;
   DWORD type = REG_NONE;
   DWORD size = sizeof calls;
-  if (RegQueryValueExW(key, L"Calls2ndRing", nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_DWORD ||
-      size != sizeof calls ||
-      RegQueryValueExW(key, L"Calls2ndRing", nullptr, &type, reinterpret_cast<BYTE*>(&calls), &size) != ERROR_SUCCESS) {
+  if (RegQueryValueExW(key.get(), L"Calls2ndRing", nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+      type != REG_DWORD || size != sizeof calls ||
+      RegQueryValueExW(key.get(), L"Calls2ndRing", nullptr, &type, reinterpret_cast<BYTE*>(&calls), &size) !=
+          ERROR_SUCCESS) {
     calls = 0;
   }
   ++calls;
   const DWORD last = static_cast<DWORD>(on);
   const bool recorded =
-      RegSetValueExW(key, L"Last2ndRing", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&last), sizeof last) ==
+      RegSetValueExW(key.get(), L"Last2ndRing", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&last), sizeof last) ==
           ERROR_SUCCESS &&
-      RegSetValueExW(key, L"Calls2ndRing", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&calls), sizeof calls) ==
+      RegSetValueExW(key.get(), L"Calls2ndRing", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&calls), sizeof calls) ==
           ERROR_SUCCESS;
-  RegCloseKey(key);
   return recorded ? 1 : 0;
 }
 

@@ -4,6 +4,7 @@
 // ("Registrations") and answers success (0), or the value "Answer" set
 // there by a test.
 #include "platform/registry/Registry.h"
+#include "platform/registry/ScopedRegKey.h"
 
 #define QVMAILEXTACCOUNT_API __attribute__((visibility("default")))
 
@@ -25,14 +26,13 @@ DWORD ReadDword(HKEY key, const wchar_t* name, DWORD fallback) {
 }  // namespace
 
 extern "C" QVMAILEXTACCOUNT_API long DllRegisterServer() {
-  HKEY key = nullptr;
+  qv::ScopedRegKey key;
   DWORD disposition = 0;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, 0, nullptr, &key, &disposition) != ERROR_SUCCESS) {
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, 0, nullptr, key.receive(), &disposition) !=
+      ERROR_SUCCESS) {
     return 0;
   }
-  const DWORD count = ReadDword(key, L"Registrations", 0) + 1;
-  RegSetValueExW(key, L"Registrations", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count);
-  const long answer = static_cast<long>(ReadDword(key, L"Answer", 0));
-  RegCloseKey(key);
-  return answer;
+  const DWORD count = ReadDword(key.get(), L"Registrations", 0) + 1;
+  RegSetValueExW(key.get(), L"Registrations", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count);
+  return static_cast<long>(ReadDword(key.get(), L"Answer", 0));
 }

@@ -40,9 +40,24 @@ class ScopedGeneric {
   }
   // Gives up ownership without closing.
   T release() { return std::exchange(value_, Traits::InvalidValue()); }
+  // Closes what is held and lends the slot to a call that opens into an
+  // out-parameter (RegOpenKeyExW(..., key.receive())).
+  T* receive() {
+    reset();
+    return &value_;
+  }
 
  private:
   T value_;
+};
+
+// Traits of a handle that is null when there is none, freed by `FreeFn`
+// (RegCloseKey, FreeLibrary, DestroyIcon...).
+template <typename T, auto FreeFn>
+struct NullHandleTraits {
+  static T InvalidValue() { return nullptr; }
+  static bool IsValid(T value) { return value != nullptr; }
+  static void Free(T value) { FreeFn(value); }
 };
 
 struct HandleTraits {
@@ -68,6 +83,14 @@ inline bool CloseWritten(ScopedFile& file) {
   if (!f) return false;
   const bool flushed = std::fflush(f) == 0 && !std::ferror(f);
   return std::fclose(f) == 0 && flushed;
+}
+
+// The same for a file handle: whether its close succeeded, since a write
+// the volume failed late can surface there only. The handle is let go
+// either way.
+inline bool CloseWritten(ScopedHandle& file) {
+  const HANDLE h = file.release();
+  return HandleTraits::IsValid(h) && ::CloseHandle(h) != FALSE;
 }
 
 }  // namespace qv

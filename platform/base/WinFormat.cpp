@@ -139,12 +139,116 @@ std::string NumberText(const Directive& directive, char conv, va_list* ap) {
   return buf;
 }
 
+// Reads a directive's flags, width, precision and size from `p` (just past
+// its "%"), taking a "*" width or precision from the arguments; returns
+// where its conversion character stands.
+template <class Ch>
+const Ch* ReadDirective(const Ch* p, va_list* ap, Directive* d) {
+  for (;; ++p) {
+    if (*p == '-') {
+      d->left = true;
+    } else if (*p == '0' || *p == ' ' || *p == '+' || *p == '#') {
+      d->flags.push_back(static_cast<char>(*p));
+    } else {
+      break;
+    }
+  }
+  if (*p == '*') {
+    d->width = va_arg(*ap, int);
+    if (d->width < 0) d->left = true, d->width = -d->width;
+    ++p;
+  } else {
+    while (*p >= '0' && *p <= '9') d->width = (d->width < 0 ? 0 : d->width * 10) + (*p++ - '0');
+  }
+  if (*p == '.') {
+    ++p;
+    d->precision = 0;
+    if (*p == '*') {
+      d->precision = va_arg(*ap, int);
+      ++p;
+    } else {
+      while (*p >= '0' && *p <= '9') d->precision = d->precision * 10 + (*p++ - '0');
+    }
+  }
+  if (*p == 'I' && p[1] == '6' && p[2] == '4') {
+    d->size = Size::kLongLong, p += 3;
+  } else if (*p == 'I' && p[1] == '3' && p[2] == '2') {
+    p += 3;
+  } else if (*p == 'I' || *p == 'z' || *p == 't' || *p == 'j') {
+    d->size = *p == 'j' ? Size::kLongLong : Size::kPtr, ++p;
+  } else if (*p == 'l' && p[1] == 'l') {
+    d->size = Size::kLongLong, p += 2;
+  } else if (*p == 'h' && p[1] == 'h') {
+    d->size = Size::kChar, p += 2;
+  } else if (*p == 'h') {
+    d->size = Size::kShort, ++p;
+  } else if (*p == 'l' || *p == 'w') {
+    d->size = Size::kLong, ++p;
+  } else if (*p == 'L') {
+    ++p;
+  }
+  return p;
+}
+
+// Appends one conversion of an argument; false, with nothing taken, for a
+// conversion character this format does not know.
+template <class Ch>
+bool AppendConversion(std::basic_string<Ch>& out, Ch conv, const Directive& directive, va_list* ap) {
+  using O = Out<Ch>;
+  const bool wide = sizeof(Ch) != 1;
+  // "h" forces narrow, "l"/"w" force wide; otherwise %s is the format's own kind.
+  const bool forceNarrow = directive.size == Size::kShort;
+  const bool forceWide = directive.size == Size::kLong;
+  switch (conv) {
+    case 'd': case 'i': case 'u': case 'x': case 'X': case 'o':
+    case 'e': case 'E': case 'f': case 'g': case 'G': case 'a': case 'A':
+      out += O::FromAscii(NumberText(directive, static_cast<char>(conv), ap));
+      break;
+    case 'p': {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%0*llX", static_cast<int>(sizeof(void*) * 2),
+                    static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(va_arg(*ap, void*))));
+      Pad(out, O::FromAscii(buf), directive);
+      break;
+    }
+    case 'c': case 'C': {
+      const int c = va_arg(*ap, int);
+      const bool own = forceNarrow ? !wide : forceWide ? wide : conv == 'c';
+      Pad(out, own ? O::OwnChar(c) : O::OtherChar(c), directive);
+      break;
+    }
+    case 's': case 'S': {
+      const bool own = forceNarrow ? !wide : forceWide ? wide : conv == 's';
+      const void* arg = va_arg(*ap, const void*);
+      std::basic_string<Ch> body;
+      if (!arg) {
+        body = O::FromAscii("(null)");
+      } else if (own) {
+        body = O::Own(static_cast<const Ch*>(arg), directive.precision);
+      } else if constexpr (sizeof(Ch) == 1) {
+        body = O::Other(static_cast<const wchar_t*>(arg), directive.precision);
+      } else {
+        body = O::Other(static_cast<const char*>(arg), directive.precision);
+      }
+      Pad(out, body, directive);
+      break;
+    }
+    case 'n':
+      (void)va_arg(*ap, void*);  // never written through
+      break;
+    case '%':
+      out.push_back('%');
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
 template <class Ch>
 std::basic_string<Ch> Format(const Ch* fmt, va_list* ap) {
-  using O = Out<Ch>;
   std::basic_string<Ch> out;
   if (!fmt) return out;
-  const bool wide = sizeof(Ch) != 1;
   for (const Ch* p = fmt; *p;) {
     if (*p != '%') {
       out.push_back(*p++);
@@ -152,102 +256,14 @@ std::basic_string<Ch> Format(const Ch* fmt, va_list* ap) {
     }
     const Ch* start = p++;
     Directive directive;
-    for (;; ++p) {
-      if (*p == '-') {
-        directive.left = true;
-      } else if (*p == '0' || *p == ' ' || *p == '+' || *p == '#') {
-        directive.flags.push_back(static_cast<char>(*p));
-      } else {
-        break;
-      }
-    }
-    if (*p == '*') {
-      directive.width = va_arg(*ap, int);
-      if (directive.width < 0) directive.left = true, directive.width = -directive.width;
-      ++p;
-    } else {
-      while (*p >= '0' && *p <= '9') directive.width = (directive.width < 0 ? 0 : directive.width * 10) + (*p++ - '0');
-    }
-    if (*p == '.') {
-      ++p;
-      directive.precision = 0;
-      if (*p == '*') {
-        directive.precision = va_arg(*ap, int);
-        ++p;
-      } else {
-        while (*p >= '0' && *p <= '9') directive.precision = directive.precision * 10 + (*p++ - '0');
-      }
-    }
-    if (*p == 'I' && p[1] == '6' && p[2] == '4') {
-      directive.size = Size::kLongLong, p += 3;
-    } else if (*p == 'I' && p[1] == '3' && p[2] == '2') {
-      p += 3;
-    } else if (*p == 'I' || *p == 'z' || *p == 't' || *p == 'j') {
-      directive.size = *p == 'j' ? Size::kLongLong : Size::kPtr, ++p;
-    } else if (*p == 'l' && p[1] == 'l') {
-      directive.size = Size::kLongLong, p += 2;
-    } else if (*p == 'h' && p[1] == 'h') {
-      directive.size = Size::kChar, p += 2;
-    } else if (*p == 'h') {
-      directive.size = Size::kShort, ++p;
-    } else if (*p == 'l' || *p == 'w') {
-      directive.size = Size::kLong, ++p;
-    } else if (*p == 'L') {
-      ++p;
-    }
+    p = ReadDirective(p, ap, &directive);
     const Ch conv = *p;
     if (!conv) {
       out.append(start, p);
       break;
     }
     ++p;
-    // "h" forces narrow, "l"/"w" force wide; otherwise %s is the format's own kind.
-    const bool forceNarrow = directive.size == Size::kShort;
-    const bool forceWide = directive.size == Size::kLong;
-    switch (conv) {
-      case 'd': case 'i': case 'u': case 'x': case 'X': case 'o':
-      case 'e': case 'E': case 'f': case 'g': case 'G': case 'a': case 'A':
-        out += O::FromAscii(NumberText(directive, static_cast<char>(conv), ap));
-        break;
-      case 'p': {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%0*llX", static_cast<int>(sizeof(void*) * 2),
-                      static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(va_arg(*ap, void*))));
-        Pad(out, O::FromAscii(buf), directive);
-        break;
-      }
-      case 'c': case 'C': {
-        const int c = va_arg(*ap, int);
-        const bool own = forceNarrow ? !wide : forceWide ? wide : conv == 'c';
-        Pad(out, own ? O::OwnChar(c) : O::OtherChar(c), directive);
-        break;
-      }
-      case 's': case 'S': {
-        const bool own = forceNarrow ? !wide : forceWide ? wide : conv == 's';
-        const void* arg = va_arg(*ap, const void*);
-        std::basic_string<Ch> body;
-        if (!arg) {
-          body = O::FromAscii("(null)");
-        } else if (own) {
-          body = O::Own(static_cast<const Ch*>(arg), directive.precision);
-        } else if constexpr (sizeof(Ch) == 1) {
-          body = O::Other(static_cast<const wchar_t*>(arg), directive.precision);
-        } else {
-          body = O::Other(static_cast<const char*>(arg), directive.precision);
-        }
-        Pad(out, body, directive);
-        break;
-      }
-      case 'n':
-        (void)va_arg(*ap, void*);  // never written through
-        break;
-      case '%':
-        out.push_back('%');
-        break;
-      default:
-        out.append(start, p);  // unknown: kept as written
-        break;
-    }
+    if (!AppendConversion(out, conv, directive, ap)) out.append(start, p);  // unknown: kept as written
   }
   return out;
 }

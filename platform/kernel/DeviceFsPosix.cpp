@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/base/WideText.h"
@@ -547,6 +548,98 @@ std::wstring HostToDevicePath(const std::string& hostPath) {
 
 namespace kernel {
 
+namespace {
+
+// Whether the first missing name of `whole` stands below a folder spelled as
+// on disk that does not hold it in another spelling either: then the rest of
+// the path is missing as written. `cut` is where the last name begins.
+bool UnderMissingFolder(const std::string& whole, size_t cut, const std::vector<std::wstring>& names) {
+  struct stat st{};
+  size_t end = cut;
+  for (size_t depth = names.size() - 1; depth > 1;) {
+    end = whole.rfind('/', end - 1);
+    --depth;
+    const std::string above = whole.substr(0, end);
+    if (::lstat(above.c_str(), &st) != 0) {
+      if (errno == ENOENT) continue;
+      return false;
+    }
+    std::string found;
+    // Otherwise spelled, or not a plain folder: the walk decides.
+    return !S_ISLNK(st.st_mode) && S_ISDIR(st.st_mode) && !FindNoCase(above, names[depth], false, &found, &st);
+  }
+  return false;
+}
+
+// The host path when only the last name needs looking for below a parent
+// spelled as on disk (`whole`: every name as written); nothing when the
+// names must be walked one by one.
+std::optional<std::string> BelowSpelledParent(std::string whole, const std::vector<std::wstring>& names,
+                                              bool wholeMissing, HostLookup* lookup) {
+  const size_t cut = whole.rfind('/');
+  const std::string parent = whole.substr(0, cut);
+  // A chained folder answers without a look at the host.
+  std::string spelled;
+  const int chained = FindInChain(parent, names.back(), &spelled);
+  if (chained == 0) {
+    if (lookup != nullptr) lookup->absent = wholeMissing;
+    return whole;
+  }
+  if (chained == 1) {
+    whole.replace(cut + 1, std::string::npos, spelled);
+    return whole;
+  }
+  struct stat st{};
+  if (::lstat(parent.c_str(), &st) == 0) {
+    std::string found;
+    // A linked parent is looked up through its link.
+    if (!FindNoCase(parent, names.back(), false, &found, S_ISLNK(st.st_mode) ? nullptr : &st, true)) {
+      if (lookup != nullptr) lookup->absent = wholeMissing && S_ISDIR(st.st_mode);
+      return whole;
+    }
+    whole.replace(cut + 1, std::string::npos, found);
+    return whole;
+  }
+  // A missing parent, as under a folder made with its first file: the
+  // nearest folder above that is spelled as on disk, and only the first
+  // name below it looked for. Every name after one missing keeps its
+  // spelling.
+  if (wholeMissing && errno == ENOENT && UnderMissingFolder(whole, cut, names)) {
+    if (lookup != nullptr) lookup->parentMissing = true;
+    return whole;
+  }
+  return std::nullopt;
+}
+
+// The host path found name by name below `root`, each name in the spelling
+// on disk; once one is missing, the rest keep theirs.
+std::string WalkNames(const std::string& root, const std::vector<std::wstring>& names) {
+  struct stat st{};
+  std::string host = root;
+  bool exists = true;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string exact = WideToUtf8(names[i]);
+    std::string next = host + "/" + exact;
+    if (exists) {
+      // The exact spelling is the common case; the kernel's folder never
+      // stands for a device name.
+      const bool hidden = i == 0 && exact == kKernelFolder;
+      if (hidden || ::lstat(next.c_str(), &st) != 0) {
+        std::string found;
+        if (FindNoCase(host, names[i], i == 0, &found)) {
+          next = host + "/" + found;
+        } else {
+          exists = false;
+        }
+      }
+    }
+    host = next;
+  }
+  return host;
+}
+
+}  // namespace
+
 std::string ResolveNames(const std::vector<std::wstring>& names, HostLookup* lookup) {
   const bool makesNew = lookup != nullptr && lookup->makesNew;
   if (lookup != nullptr) *lookup = HostLookup();
@@ -579,75 +672,10 @@ std::string ResolveNames(const std::vector<std::wstring>& names, HostLookup* loo
   // Then a new or differently spelled last name below a parent spelled as on
   // disk: only that name is looked for.
   if (!hiddenFirst && names.size() > 1) {
-    const size_t cut = whole.rfind('/');
-    const std::string parent = whole.substr(0, cut);
-    // A chained folder answers without a look at the host.
-    std::string spelled;
-    const int chained = FindInChain(parent, names.back(), &spelled);
-    if (chained == 0) {
-      if (lookup != nullptr) lookup->absent = wholeMissing;
-      return whole;
-    }
-    if (chained == 1) {
-      whole.replace(cut + 1, std::string::npos, spelled);
-      return whole;
-    }
-    if (::lstat(parent.c_str(), &st) == 0) {
-      std::string found;
-      // A linked parent is looked up through its link.
-      if (!FindNoCase(parent, names.back(), false, &found, S_ISLNK(st.st_mode) ? nullptr : &st, true)) {
-        if (lookup != nullptr) lookup->absent = wholeMissing && S_ISDIR(st.st_mode);
-        return whole;
-      }
-      whole.replace(cut + 1, std::string::npos, found);
-      return whole;
-    }
-    // A missing parent, as under a folder made with its first file: the
-    // nearest folder above that is spelled as on disk, and only the first
-    // name below it looked for. Every name after one missing keeps its
-    // spelling.
-    if (wholeMissing && errno == ENOENT) {
-      size_t end = cut;
-      for (size_t depth = names.size() - 1; depth > 1;) {
-        end = whole.rfind('/', end - 1);
-        --depth;
-        const std::string above = whole.substr(0, end);
-        if (::lstat(above.c_str(), &st) != 0) {
-          if (errno == ENOENT) continue;
-          break;
-        }
-        std::string found;
-        if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode) ||
-            FindNoCase(above, names[depth], false, &found, &st)) {
-          break;  // otherwise spelled, or not a plain folder: the walk below decides
-        }
-        if (lookup != nullptr) lookup->parentMissing = true;
-        return whole;
-      }
-    }
+    if (auto below = BelowSpelledParent(std::move(whole), names, wholeMissing, lookup)) return *below;
   }
   EnsureDir(root);
-  std::string host = root;
-  bool exists = true;  // once a name is missing, the rest keep their spelling
-  for (size_t i = 0; i < names.size(); ++i) {
-    const std::string exact = WideToUtf8(names[i]);
-    std::string next = host + "/" + exact;
-    if (exists) {
-      // The exact spelling is the common case; the kernel's folder never
-      // stands for a device name.
-      const bool hidden = i == 0 && exact == kKernelFolder;
-      if (hidden || ::lstat(next.c_str(), &st) != 0) {
-        std::string found;
-        if (FindNoCase(host, names[i], i == 0, &found)) {
-          next = host + "/" + found;
-        } else {
-          exists = false;
-        }
-      }
-    }
-    host = next;
-  }
-  return host;
+  return WalkNames(root, names);
 }
 
 DirChange::DirChange(const std::string& dir) : dir_(dir) {

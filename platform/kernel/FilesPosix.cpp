@@ -325,6 +325,37 @@ auto PathOf(LPCWSTR path) {
   return [path] { return std::wstring(path ? path : L""); };
 }
 
+// Why an open of the file as it stands (`st`, when it exists) is refused, in
+// the order the device checks; 0 when it may go ahead. An open that would
+// write the volume takes an injected "disk full" here. Called with
+// FilesLock() held.
+DWORD OpenRefusal(bool exists, const struct stat& st, const std::string& host, const std::wstring& device,
+                  DWORD access, DWORD shareMode, DWORD creation) {
+  if (exists && S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+  if (exists && creation == CREATE_NEW) return ERROR_FILE_EXISTS;
+  if (!exists && (creation == OPEN_EXISTING || creation == TRUNCATE_EXISTING)) return Win32Error(ENOENT, host);
+  const bool truncate = creation == CREATE_ALWAYS || creation == TRUNCATE_EXISTING;
+  if ((!exists || truncate) && fseam::TakeFault(device, ERROR_DISK_FULL)) return ERROR_DISK_FULL;
+  if (exists && (access & GENERIC_WRITE || truncate) && ReadOnlyMode(st)) return ERROR_ACCESS_DENIED;
+  if (exists && ShareConflict(Key(st.st_dev, st.st_ino), access, shareMode)) return ERROR_SHARING_VIOLATION;
+  return 0;
+}
+
+// The host open's flags for the access asked; a file that is not there is
+// made by the open, and only by it.
+int OpenFlags(DWORD access, bool truncate, bool exists) {
+  int oflags = O_CLOEXEC;
+  if ((access & GENERIC_READ) && (access & GENERIC_WRITE)) {
+    oflags |= O_RDWR;
+  } else if (access & GENERIC_WRITE || truncate) {
+    oflags |= (access & GENERIC_READ) ? O_RDWR : O_WRONLY;
+  } else {
+    oflags |= O_RDONLY;
+  }
+  if (!exists) oflags |= O_CREAT | O_EXCL;
+  return oflags;
+}
+
 }  // namespace
 
 extern "C" {
@@ -369,40 +400,12 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRI
     // A new name the look-up found missing from its folder needs no second
     // look: O_EXCL refuses it should it have come meanwhile.
     exists = seen || (!(lookup.absent && creation == CREATE_NEW) && ::stat(host.c_str(), &st) == 0);
-    if (exists && S_ISDIR(st.st_mode)) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return INVALID_HANDLE_VALUE;
-    }
-    if (exists && creation == CREATE_NEW) {
-      SetLastError(ERROR_FILE_EXISTS);
-      return INVALID_HANDLE_VALUE;
-    }
-    if (!exists && (creation == OPEN_EXISTING || creation == TRUNCATE_EXISTING)) {
-      SetLastError(Win32Error(ENOENT, host));
+    if (const DWORD refused = OpenRefusal(exists, st, host, device, access, shareMode, creation)) {
+      SetLastError(refused);
       return INVALID_HANDLE_VALUE;
     }
     const bool truncate = creation == CREATE_ALWAYS || creation == TRUNCATE_EXISTING;
-    if ((!exists || truncate) && fseam::TakeFault(device, ERROR_DISK_FULL)) {
-      SetLastError(ERROR_DISK_FULL);
-      return INVALID_HANDLE_VALUE;
-    }
-    if (exists && (access & GENERIC_WRITE || truncate) && ReadOnlyMode(st)) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return INVALID_HANDLE_VALUE;
-    }
-    if (exists && ShareConflict(Key(st.st_dev, st.st_ino), access, shareMode)) {
-      SetLastError(ERROR_SHARING_VIOLATION);
-      return INVALID_HANDLE_VALUE;
-    }
-    int oflags = O_CLOEXEC;
-    if ((access & GENERIC_READ) && (access & GENERIC_WRITE)) {
-      oflags |= O_RDWR;
-    } else if (access & GENERIC_WRITE || truncate) {
-      oflags |= (access & GENERIC_READ) ? O_RDWR : O_WRONLY;
-    } else {
-      oflags |= O_RDONLY;
-    }
-    if (!exists) oflags |= O_CREAT | O_EXCL;
+    const int oflags = OpenFlags(access, truncate, exists);
     const mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0400 : 0600;  // the device is one user's
     fd = -1;
     auto openHost = [&] {

@@ -9,6 +9,7 @@
 #include "platform/pkg/Package.h"
 #include "platform/pkg/RegistryString.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/ScopedRegKey.h"
 
 namespace qv::setup {
 
@@ -83,10 +84,9 @@ bool ValuePresent(const Value& v) {
 }
 
 void DeleteValue(const Value& v) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, v.key, 0, KEY_WRITE, &key) != ERROR_SUCCESS) return;
-  RegDeleteValueW(key, v.name);
-  RegCloseKey(key);
+  qv::ScopedRegKey key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, v.key, 0, KEY_WRITE, key.receive()) != ERROR_SUCCESS) return;
+  RegDeleteValueW(key.get(), v.name);
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ int QvFileBrowser::SmallIconOf(FileRow& item) {
   if (!SHGetFileInfo(path.c_str(), 0, &info, sizeof(info), SHGFI_ICON | SHGFI_SMALLICON) || !info.hIcon) {
     return item.smallIcon = -1;
   }
-  const int index = ImageList_AddIcon(smallImages_, info.hIcon);
-  DestroyIcon(info.hIcon);
+  const qv::ScopedIcon icon(info.hIcon);
+  const int index = ImageList_AddIcon(smallImages_.get(), icon.get());
   iconKeys_.emplace_back(key, index);
   return item.smallIcon = index;
 }
@@ -94,7 +94,7 @@ void QvFileBrowser::DrawThumbnailItem(HDC dc, int index, FileRow& item) {
                DI_NORMAL);
   };
   if (item.kind == FileRow::kFolder) {
-    if (largeFolderIcon_) drawIcon(largeFolderIcon_);
+    if (largeFolderIcon_) drawIcon(largeFolderIcon_.get());
     return;
   }
   const std::wstring path = rows_.PathOf(item);
@@ -115,13 +115,10 @@ void QvFileBrowser::DrawThumbnailItem(HDC dc, int index, FileRow& item) {
       const int inside = kFrame - 2;
       const int w = std::min(thumb.width, inside), h = std::min(thumb.height, inside);
       const int left = middle - kFrame / 2 + 1, inTop = top + 1;
-      HDC memory = CreateCompatibleDC(dc);
-      {
-        const qv::ScopedSelectObject picture(memory, thumb.bitmap);
-        BitBlt(dc, left + (inside - w) / 2, inTop + (inside - h) / 2, w, h, memory, (thumb.width - w) / 2,
-               (thumb.height - h) / 2, SRCCOPY);
-      }
-      DeleteDC(memory);
+      const qv::ScopedCreateDC memory(CreateCompatibleDC(dc));
+      const qv::ScopedSelectObject picture(memory.get(), thumb.bitmap);
+      BitBlt(dc, left + (inside - w) / 2, inTop + (inside - h) / 2, w, h, memory.get(), (thumb.width - w) / 2,
+             (thumb.height - h) / 2, SRCCOPY);
       return;
     }
     loader_.Request(index, path);

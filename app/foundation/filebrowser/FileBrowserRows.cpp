@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/base/WinFormat.h"
+#include "platform/kernel/ScopedKernel.h"
 #include "platform/kernel/Time.h"
 #include "platform/shell/ShellFiles.h"
 #include "platform/shell/ShellStrings.h"
@@ -120,11 +121,10 @@ void FileBrowserRows::List(const std::wstring& folder, const std::vector<std::ws
   };
   const auto each = [&](const std::wstring& pattern, const auto& found) {
     WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileW((folder_ + L"\\" + pattern).c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return;
+    const qv::ScopedFindHandle find(FindFirstFileW((folder_ + L"\\" + pattern).c_str(), &data));
+    if (!find) return;
     do found(data);
-    while (FindNextFileW(find, &data));
-    FindClose(find);
+    while (FindNextFileW(find.get(), &data));
   };
   if (foldersOnly) {
     each(L"*.*", [&](const WIN32_FIND_DATAW& d) {
@@ -156,11 +156,7 @@ FileRow* FileBrowserRows::AddFolder(const std::wstring& name, const std::functio
   row->kind = FileRow::kFolder;
   row->name = name;
   WIN32_FIND_DATAW data{};
-  HANDLE find = FindFirstFileW(PathOf(*row).c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    row->time = data.ftCreationTime;
-    FindClose(find);
-  }
+  if (qv::ScopedFindHandle(FindFirstFileW(PathOf(*row).c_str(), &data))) row->time = data.ftCreationTime;
   return Keep(std::move(row), take);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/gdi/ImageList.h"
 #include "platform/kernel/Time.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/ScopedRegKey.h"
 #include "platform/shell/MenuBar.h"
 #include "platform/shell/ShellFiles.h"
 #include "platform/shell/ShellStrings.h"
@@ -44,16 +45,15 @@ std::wstring Trim(const std::wstring& s) {
 std::wstring Join(const std::wstring& folder, const std::wstring& name) { return folder + L"\\" + name; }
 
 DWORD ReadExplorerValue(LPCWSTR name) {
-  HKEY key = nullptr;
+  qv::ScopedRegKey key;
   DWORD value = 0;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Explorer", 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Explorer", 0, KEY_READ, key.receive()) != ERROR_SUCCESS) return 0;
   DWORD type = 0;
   DWORD size = sizeof(value);
-  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+  if (RegQueryValueExW(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
       type != REG_DWORD) {
     value = 0;
   }
-  RegCloseKey(key);
   return value;
 }
 
@@ -78,17 +78,14 @@ void SetFolderNameDialogRunner(FolderNameDialogRunner runner) { g_folderNameDial
 QvFileBrowser::QvFileBrowser(OPENFILENAMEW* request) : QvFileBrowser() { request_ = request; }
 
 QvFileBrowser::QvFileBrowser()
-    : iconCache_(32, [](const HICON& icon) { DestroyIcon(icon); }),
+    : iconCache_(32, [](const HICON& icon) { qv::IconTraits::Free(icon); }),
       thumbnailCache_(32, [](const Thumb& t) { qv::GdiObjectTraits<HBITMAP>::Free(t.bitmap); }) {}
 
 QvFileBrowser::~QvFileBrowser() {
-  if (largeImages_) {
-    ImageList_RemoveAll(largeImages_);
-    ImageList_Destroy(largeImages_);
-  }
-  if (largeFolderIcon_) DestroyIcon(largeFolderIcon_);
+  if (largeImages_) ImageList_RemoveAll(largeImages_.get());
+  largeImages_.reset();
+  largeFolderIcon_.reset();
   loader_.Stop();
-  if (smallImages_) ImageList_Destroy(smallImages_);
 }
 
 INT_PTR QvFileBrowser::DoModal(int mode) {
@@ -182,20 +179,20 @@ void QvFileBrowser::Open() {
     column.iSubItem = c;
     SendMessageW(list_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
   }
-  largeImages_ = ImageList_Create(iconWidth_, 130, ILC_COLOR32 | ILC_MASK, 3, 512);
-  smallImages_ = ImageList_Create(small, small, ILC_COLOR32 | ILC_MASK, 3, 512);
+  largeImages_.reset(ImageList_Create(iconWidth_, 130, ILC_COLOR32 | ILC_MASK, 3, 512));
+  smallImages_.reset(ImageList_Create(small, small, ILC_COLOR32 | ILC_MASK, 3, 512));
   // Image 0 is the folder icon, whether or not the device has its "\Windows" yet.
   constexpr UINT kFolderIcon = SHGFI_ICON | SHGFI_USEFILEATTRIBUTES;
   SHFILEINFO info{};
   if (SHGetFileInfo(L"\\Windows", FILE_ATTRIBUTE_DIRECTORY, &info, sizeof(info), kFolderIcon | SHGFI_SMALLICON)) {
-    ImageList_AddIcon(smallImages_, info.hIcon);
-    DestroyIcon(info.hIcon);
+    const qv::ScopedIcon icon(info.hIcon);
+    ImageList_AddIcon(smallImages_.get(), icon.get());
   }
   if (SHGetFileInfo(L"\\Windows", FILE_ATTRIBUTE_DIRECTORY, &info, sizeof(info), kFolderIcon | SHGFI_LARGEICON)) {
-    largeFolderIcon_ = info.hIcon;
+    largeFolderIcon_.reset(info.hIcon);
   }
-  SendMessageW(list_, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(largeImages_));
-  SendMessageW(list_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(smallImages_));
+  SendMessageW(list_, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(largeImages_.get()));
+  SendMessageW(list_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(smallImages_.get()));
 
   loaderRunning_ = loader_.Start(dialog_, kThumbnailBox);
   SetView(kThumbnails);
@@ -800,8 +797,7 @@ void QvFileBrowser::EndBrowse(INT_PTR code) {
   ClearItems();
   iconKeys_.clear();
   SendMessageW(list_, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
-  if (smallImages_) ImageList_Destroy(smallImages_);
-  smallImages_ = nullptr;
+  smallImages_.reset();
   if (menuBar_) DestroyWindow(menuBar_);
   menuBar_ = nullptr;
   HWND dialog = dialog_;

@@ -184,9 +184,9 @@ class QvFileBrowser {
   UINT view_ = kThumbnails;
   std::vector<std::wstring> patterns_;
   std::vector<Filter> filters_;
-  HIMAGELIST smallImages_ = nullptr;
+  qv::ScopedImageList smallImages_;
   std::vector<std::pair<std::wstring, int>> iconKeys_;
-  HIMAGELIST largeImages_ = nullptr;
+  qv::ScopedImageList largeImages_;
   FileBrowserRows rows_;
   KeyedCache<HICON> iconCache_;
   struct Thumb {
@@ -196,7 +196,7 @@ class QvFileBrowser {
   };
   KeyedCache<Thumb> thumbnailCache_;
   RECT paintRect_{};
-  HICON largeFolderIcon_ = nullptr;
+  qv::ScopedIcon largeFolderIcon_;
   ThumbnailLoader loader_;
   bool loaderRunning_ = false;
   bool painting_ = false;

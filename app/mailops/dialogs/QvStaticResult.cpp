@@ -4,6 +4,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/ScopedGdi.h"
+#include "platform/ui/window/ScopedGetDC.h"
 
 namespace {
 
@@ -12,12 +13,9 @@ constexpr UINT kResultFormat = DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFI
 
 SIZE Measure(HWND window, HFONT font, LPCWSTR text) {
   SIZE size{};
-  HDC dc = ::GetDC(window);
-  {
-    const qv::ScopedSelectObject withFont(dc, font);
-    GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &size);
-  }
-  ::ReleaseDC(window, dc);
+  const qv::ScopedGetDC dc(window);
+  const qv::ScopedSelectObject withFont(dc, font);
+  GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &size);
   return size;
 }
 

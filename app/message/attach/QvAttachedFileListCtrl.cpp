@@ -109,11 +109,7 @@ bool IsMailFileAttachment(const CString& label) {
   return ext == L"eml";
 }
 
-QvAttachedFileListCtrl::~QvAttachedFileListCtrl() {
-  for (auto& entry : icons_) {
-    if (entry.second) DestroyIcon(entry.second);
-  }
-}
+QvAttachedFileListCtrl::~QvAttachedFileListCtrl() = default;
 
 BOOL QvAttachedFileListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   const DWORD kinds = LVS_SMALLICON | LVS_AUTOARRANGE | LVS_SINGLESEL | LVS_SHAREIMAGELISTS;
@@ -126,18 +122,15 @@ BOOL QvAttachedFileListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent,
 
 void QvAttachedFileListCtrl::AddFile(const CString& path, int index, bool fit) {
   const std::wstring ext = ExtensionOf(AttachmentLabel(path)).str();
-  HICON icon = nullptr;
   auto found = icons_.find(ext);
-  if (found != icons_.end()) {
-    icon = found->second;
-  } else {
+  if (found == icons_.end()) {
     SHFILEINFO info{};
     ++iconLookups_;
     SHGetFileInfo(path, FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
                   SHGFI_USEFILEATTRIBUTES | SHGFI_ICON | SHGFI_SMALLICON);
-    icon = info.hIcon;
-    icons_[ext] = icon;
+    found = icons_.emplace(ext, qv::ScopedIcon(info.hIcon)).first;
   }
+  const HICON icon = found->second.get();
   const int image = icon ? images_.Add(icon) : -1;
   const int at = index < 0 || index > GetPathCount() ? GetPathCount() : index;
   paths_.InsertAt(at, path);

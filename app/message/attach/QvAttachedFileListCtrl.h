@@ -95,7 +95,7 @@ class QvAttachedFileListCtrl : public CListCtrl {
   bool truncated_ = false;
   bool firstItemGrey_ = false;
   POINT tap_{};
-  std::map<std::wstring, HICON> icons_;
+  std::map<std::wstring, qv::ScopedIcon> icons_;
   qv::ScopedGdiObject<HBITMAP> placeholder_;
   int iconLookups_ = 0;
 };

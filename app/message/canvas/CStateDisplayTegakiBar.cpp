@@ -108,10 +108,6 @@ LRESULT CStateDisplayTegakiBar::WindowProc(UINT message, WPARAM wParam, LPARAM l
     }
     case WM_ERASEBKGND:
       return 1;
-    case WM_DESTROY:
-      if (m_dc != nullptr) ::ReleaseDC(m_hWnd, m_dc);
-      m_dc = nullptr;
-      break;
     default:
       break;
   }

@@ -42,5 +42,4 @@ class CStateDisplayTegakiBar : public CStatic {
   bool m_enabled = true;
   UINT m_portrait[kPieces];
   UINT m_landscape[kPieces];
-  HDC m_dc = nullptr;
 };

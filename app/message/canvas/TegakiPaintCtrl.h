@@ -14,12 +14,6 @@
 
 namespace qv {
 
-struct MemoryDcTraits {
-  static HDC InvalidValue() { return nullptr; }
-  static bool IsValid(HDC dc) { return dc != nullptr; }
-  static void Free(HDC dc) { ::DeleteDC(dc); }
-};
-
 // A memory DC with one bitmap selected into it for its lifetime.
 class MemoryDC {
  public:
@@ -29,7 +23,7 @@ class MemoryDC {
   operator HDC() const { return dc_.get(); }  // NOLINT: stands for the DC in GDI calls
 
  private:
-  ScopedGeneric<HDC, MemoryDcTraits> dc_;
+  ScopedCreateDC dc_;
   ScopedSelectObject selected_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/framework/CDC.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/ui/window/ScopedGetDC.h"
 
 UINT CStateDisplayDecorationBar::ColorBitmapFor(COLORREF color) {
   // The 24 text colours of the colour pad, each with its picture.
@@ -29,8 +30,8 @@ bool CStateDisplayDecorationBar::Update() {
   sizeBitmap_ = SizeBitmapFor(s.sizeStep);
   alignBitmap_ = AlignmentBitmapFor(s.alignment);
   if (m_hWnd) {
-    if (!dc_) dc_ = ::GetDC(m_hWnd);
-    Paint(dc_);
+    if (!dc_) dc_.emplace(m_hWnd);
+    Paint(*dc_);
   }
   drawn_ = {s.textColor, s.sizeStep, s.display, s.alignment, true};
   return true;
@@ -71,8 +72,7 @@ LRESULT CStateDisplayDecorationBar::WindowProc(UINT message, WPARAM wParam, LPAR
       ModifyStyle(WS_BORDER, 0, SWP_FRAMECHANGED);
       break;
     case WM_DESTROY:
-      if (dc_) ::ReleaseDC(m_hWnd, dc_);
-      dc_ = nullptr;
+      dc_.reset();
       break;
     default:
       break;

@@ -3,8 +3,11 @@
 // follows the screen's orientation. It repaints only when what it shows changed.
 #pragma once
 
+#include <optional>
+
 #include "app/message/deco/QvDecorationState.h"
 #include "platform/framework/CStatic.h"
+#include "platform/ui/window/ScopedGetDC.h"
 
 class CStateDisplayDecorationBar : public CStatic {
  public:
@@ -47,6 +50,6 @@ class CStateDisplayDecorationBar : public CStatic {
     int alignment = 0;
     bool valid = false;
   } drawn_;
-  HDC dc_ = nullptr;
+  std::optional<qv::ScopedGetDC> dc_;  // got at the first repaint, given back with the window
   int paints_ = 0;
 };

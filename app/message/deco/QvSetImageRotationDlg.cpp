@@ -5,6 +5,7 @@
 #include "app/protocol/WindowMessages.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/ScopedGdi.h"
+#include "platform/ui/window/ScopedGetDC.h"
 
 QvSetImageRotationDlg::QvSetImageRotationDlg(CWnd* parent) : QvUnFullScreenDlg(kTemplateId, parent) {
   SetSize(kWidth, kHeight);
@@ -23,8 +24,8 @@ void QvSetImageRotationDlg::LayOut() {
   RECT client{};
   GetClientRect(&client);
   const int width = client.right - client.left;
-  HDC dc = ::GetDC(m_hWnd);
-  auto font = std::make_unique<qv::ScopedSelectObject>(dc, reinterpret_cast<HGDIOBJ>(SendMessage(WM_GETFONT)));
+  const qv::ScopedGetDC dc(m_hWnd);
+  const qv::ScopedSelectObject font(dc, reinterpret_cast<HGDIOBJ>(SendMessage(WM_GETFONT)));
   const auto textHeight = [&](int id, int boxWidth) {
     CString text;
     GetDlgItemText(id, text);
@@ -46,8 +47,6 @@ void QvSetImageRotationDlg::LayOut() {
   }
   y += 5;
   place(kButton, 90, y, 75, textHeight(kButton, 75) + 15);
-  font.reset();
-  ::ReleaseDC(m_hWnd, dc);
 }
 
 float QvSetImageRotationDlg::ReadAngle() const {

@@ -30,6 +30,7 @@
 #include "platform/kernel/Sync.h"
 #include "platform/shell/ShellUi.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/ScopedRegKey.h"
 #include "platform/ui/controls/RichEdit.h"
 
 namespace {
@@ -557,11 +558,12 @@ void QvEditMessagePage::OnSelectArea() {
 }
 
 void QvEditMessagePage::SetKeypadMode(DWORD mode) {
-  HKEY key = nullptr;
-  if (::RegCreateKeyExW(HKEY_CURRENT_USER, kKeyglideKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) ==
-      ERROR_SUCCESS) {
-    ::RegSetValueExW(key, L"mode", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&mode), sizeof mode);
-    ::RegCloseKey(key);
+  {
+    qv::ScopedRegKey key;
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, kKeyglideKey, 0, nullptr, 0, KEY_WRITE, nullptr, key.receive(),
+                          nullptr) == ERROR_SUCCESS) {
+      ::RegSetValueExW(key.get(), L"mode", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&mode), sizeof mode);
+    }
   }
   qv::ScopedHandle changed(::CreateEventW(nullptr, FALSE, FALSE, L"ExKeypadModeChanged"));
   if (changed.is_valid()) ::SetEvent(changed.get());
@@ -583,14 +585,15 @@ void QvEditMessagePage::OnInputPad() {
   // A phone keypad in its own mode is switched to the pad's for the while.
   DWORD status = 0;
   DWORD size = sizeof status;
-  HKEY key = nullptr;
   m_keypadSwitched = 0;
-  if (::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Norvale\\PhoneStatus", 0, KEY_READ, &key) == ERROR_SUCCESS) {
-    if (::RegQueryValueExW(key, L"Status22", nullptr, nullptr, reinterpret_cast<BYTE*>(&status), &size) !=
-        ERROR_SUCCESS) {
+  {
+    qv::ScopedRegKey key;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Norvale\\PhoneStatus", 0, KEY_READ, key.receive()) ==
+            ERROR_SUCCESS &&
+        ::RegQueryValueExW(key.get(), L"Status22", nullptr, nullptr, reinterpret_cast<BYTE*>(&status), &size) !=
+            ERROR_SUCCESS) {
       status = 0;
     }
-    ::RegCloseKey(key);
   }
   if (status & 0x100000) {
     SetKeypadMode(1);

@@ -6,6 +6,7 @@
 #include "app/protocol/Commands.h"
 #include "app/protocol/WindowMessages.h"
 #include "platform/framework/CDC.h"
+#include "platform/gdi/ScopedGdi.h"
 #include "platform/ui/controls/ScrollBar.h"
 
 QvPictographPad::QvPictographPad(PictureSet set, int columns, CWnd* parent)
@@ -136,11 +137,10 @@ void QvPictographPad::Paint(HDC handle) {
   const POINT frame[5] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1},
                           {r.left, r.top}};
   CPen pen(PS_SOLID, 1, ~::GetSysColor(COLOR_HIGHLIGHT) & 0xFFFFFF);
-  CPen* old = dc->SelectObject(&pen);
+  const qv::ScopedSelectObject withPen(dc->GetSafeHdc(), pen.GetSafeHandle());
   const int rop = dc->SetROP2(R2_XORPEN);
   dc->Polyline(frame, 5);
   dc->SetROP2(rop);
-  dc->SelectObject(old);
 }
 
 void QvPictographPad::OnKey(UINT key) { Select(Step(selection_, key, columns_, CharCount())); }

@@ -6,6 +6,7 @@
 #include "app/protocol/WindowMessages.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/ScopedGdi.h"
+#include "platform/ui/window/ScopedGetDC.h"
 
 LRESULT CTemplateListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -45,13 +46,12 @@ BOOL CTemplateDlg::OnInitDialog() {
     if (lines_[i].size() > lines_[longest].size()) longest = i;
   }
   if (!lines_.empty()) {
-    HDC dc = ::GetDC(list_.m_hWnd);
     SIZE extent{};
     {
-      qv::ScopedSelectObject font(dc, reinterpret_cast<HGDIOBJ>(list_.SendMessage(WM_GETFONT)));
+      const qv::ScopedGetDC dc(list_.m_hWnd);
+      const qv::ScopedSelectObject font(dc, reinterpret_cast<HGDIOBJ>(list_.SendMessage(WM_GETFONT)));
       ::GetTextExtentPoint32W(dc, lines_[longest].c_str(), static_cast<int>(lines_[longest].size()), &extent);
     }
-    ::ReleaseDC(list_.m_hWnd, dc);
     list_.SetHorizontalExtent(extent.cx);
     list_.SetCurSel(0);
     lastIndex_ = 0;

@@ -27,6 +27,7 @@
 #include "platform/framework/AfxResource.h"
 #include "platform/framework/CCmdUI.h"
 #include "platform/framework/CDC.h"
+#include "platform/gdi/ScopedGdi.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Time.h"
@@ -252,9 +253,9 @@ void QvBaseMessagePage::Layout(bool keepCaret) {
     m_inLayout = 0;
     return;
   }
-  CClientDC dc(this);
-  CFont* old = dc.SelectObject(&m_font);
   if (m_labelWidth == 0) {
+    CClientDC dc(this);
+    const qv::ScopedSelectObject font(dc, m_font.GetSafeHandle());
     for (auto& w : m_labels) if (w && w->m_hWnd) w->SetFont(&m_font, TRUE);
     for (auto& w : m_fields) if (w && w->m_hWnd) w->SetFont(&m_font, TRUE);
     if (m_body && m_body->m_hWnd) m_body->SetFont(&m_font, TRUE);
@@ -267,7 +268,6 @@ void QvBaseMessagePage::Layout(bool keepCaret) {
     ::DrawTextW(dc.m_hDC, L"W", 1, &w, DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX | DT_EDITCONTROL);
     m_lineHeight = std::max<int>(w.Height(), 1);
   }
-  dc.SelectObject(old);
   CRect client;
   GetClientRect(&client);
   // The rows: each keeps its height; rows whose field is hidden take no room.

@@ -5,6 +5,7 @@
 #include "app/foundation/PictureChars.h"
 #include "app/foundation/PictureText.h"
 #include "app/protocol/WindowMessages.h"
+#include "platform/framework/CDC.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/ScopedGdi.h"
 #include "platform/ui/window/ScopedGetDC.h"
@@ -16,9 +17,10 @@ bool ModifierDown() { return GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL
 
 BOOL QvRichClickableView::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   if (!QvMailRichEditCtrl::Create(style, rect, parent, id)) return FALSE;
-  CDC* dc = GetDC();
-  bodyFont_.CreateUIPointFont(dc, false, false);
-  ReleaseDC(dc);
+  {
+    CClientDC dc(this);
+    bodyFont_.CreateUIPointFont(&dc, false, false);
+  }
   halfFont_.CreateUIFont(true, false);
   linkFont_.CreateLinkFont(false, false);
   SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(bodyFont_.GetSafeHandle()), FALSE);

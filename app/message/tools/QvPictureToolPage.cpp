@@ -8,6 +8,7 @@
 #include "app/protocol/WindowMessages.h"
 #include "platform/framework/CDC.h"
 #include "platform/framework/CMenu.h"
+#include "platform/gdi/ScopedGdi.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/dialog/PropertySheet.h"
 
@@ -106,13 +107,12 @@ void QvPictureToolPage::OnPaint() {
   const POINT o = PageOrigin();
   CDC memory;
   memory.CreateCompatibleDC(&dc);
-  CBitmap* old = memory.SelectObject(&ground);
+  const qv::ScopedSelectObject picture(memory, ground.GetSafeHandle());
   if (portrait) {
     dc.StretchBlt(o.x, client.bottom - o.y - 65, client.Width(), 65, &memory, 0, 0, 480, 65, SRCCOPY);
   } else {
     dc.StretchBlt(client.right - o.x - 100, o.y + 2, 100, 329, &memory, 0, 0, 100, 329, SRCCOPY);
   }
-  memory.SelectObject(old);
 }
 
 LRESULT QvPictureToolPage::OnFocusLeavesBody(WPARAM, LPARAM) {

@@ -9,6 +9,7 @@
 #include "platform/framework/AfxResource.h"
 #include "platform/framework/CDC.h"
 #include "platform/framework/CMenu.h"
+#include "platform/gdi/ScopedGdi.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/dialog/PropertySheet.h"
 
@@ -426,13 +427,12 @@ void QvEditToolPage::OnPaint() {
   const POINT o = PageOrigin();
   CDC memory;
   memory.CreateCompatibleDC(&dc);
-  CBitmap* old = memory.SelectObject(&background);
+  const qv::ScopedSelectObject picture(memory, background.GetSafeHandle());
   if (portrait) {
     dc.BitBlt(client.left, client.bottom - o.y - 166, 480, 122, &memory, 0, 0, SRCCOPY);
   } else {
     dc.BitBlt(client.right - client.left - 212, o.y, 164, 376, &memory, 0, 0, SRCCOPY);
   }
-  memory.SelectObject(old);
 }
 
 LRESULT QvEditToolPage::OnDecorationChanged(WPARAM, LPARAM) {

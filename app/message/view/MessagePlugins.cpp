@@ -1,6 +1,7 @@
 #include "app/message/view/MessagePlugins.h"
 
 #include "platform/kernel/Library.h"
+#include "platform/kernel/ScopedKernel.h"
 
 namespace {
 
@@ -12,19 +13,16 @@ bool IsFullPath(const std::wstring& path) { return !path.empty() && path[0] == L
 
 bool PluginLoads(const std::wstring& path) {
   if (!IsFullPath(path)) return false;
-  HMODULE module = LoadLibraryW(path.c_str());
-  if (!module) return false;
-  FreeLibrary(module);
-  return true;
+  return qv::ScopedNativeLibrary(LoadLibraryW(path.c_str())).is_valid();
 }
 
 bool RunMessagePlugin(const std::wstring& path, HWND page, const std::wstring& subject, const std::wstring& body,
                       const std::wstring& selection) {
   if (!IsFullPath(path)) return false;
-  HMODULE module = LoadLibraryW(path.c_str());
+  const qv::ScopedNativeLibrary module(LoadLibraryW(path.c_str()));
   if (!module) return false;
   auto execute = reinterpret_cast<ExecutePlugInProc>(
-      reinterpret_cast<void (*)()>(GetProcAddressW(module, L"ExecutePlugIn")));
+      reinterpret_cast<void (*)()>(GetProcAddressW(module.get(), L"ExecutePlugIn")));
   bool ran = false;
   if (execute) {
     // The texts stay the program's; the plug-in only reads them during the call.
@@ -36,6 +34,5 @@ bool RunMessagePlugin(const std::wstring& path, HWND page, const std::wstring& s
       // What a plug-in throws is its own failure; the page goes on.
     }
   }
-  FreeLibrary(module);
   return ran;
 }

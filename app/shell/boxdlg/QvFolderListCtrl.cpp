@@ -2,6 +2,7 @@
 
 #include "app/foundation/QvClipboard.h"
 #include "platform/framework/CDC.h"
+#include "platform/gdi/ScopedGdi.h"
 
 BEGIN_MESSAGE_MAP(QvFolderListCtrl, CListCtrl)
   ON_WM_MEASUREITEM_REFLECT()
@@ -122,7 +123,7 @@ void QvFolderListCtrl::DrawItem(LPDRAWITEMSTRUCT dis) {
     ImageList_Draw(images_.m_hImageList, item.iImage, dis->hDC, row.left + 4, row.top + 8, ILD_TRANSPARENT);
   }
   const int count = item.lParam == static_cast<LPARAM>(kNoKey) ? 0 : CountOf(static_cast<DWORD_PTR>(item.lParam));
-  CFont* old = dc->SelectObject(count >= 1 ? &bold_ : &normal_);
+  const qv::ScopedSelectObject font(dc->GetSafeHdc(), (count >= 1 ? bold_ : normal_).GetSafeHandle());
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(GetSysColor(chosen ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   CRect label = row;
@@ -137,7 +138,6 @@ void QvFolderListCtrl::DrawItem(LPDRAWITEMSTRUCT dis) {
     dc->SetTextColor(chosen ? GetSysColor(COLOR_HIGHLIGHTTEXT) : kCountColour);
     dc->DrawText(tail, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   }
-  dc->SelectObject(old);
 }
 
 void QvFolderListCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags) {

@@ -4,6 +4,7 @@
 
 #include "app/foundation/QvClipboard.h"
 #include "platform/framework/CDC.h"
+#include "platform/gdi/ScopedGdi.h"
 
 BEGIN_MESSAGE_MAP(QvTitleBarCtrl, CStatic)
   ON_WM_PAINT()
@@ -48,24 +49,27 @@ void QvTitleBarCtrl::OnPaint() {
   const COLORREF back = GetSysColor(background_);
   const COLORREF ink = GetSysColor(ink_);
   dc.FillSolidRect(&client, back);
-  CFont* old = dc.SelectObject(&font_);
-  dc.SetTextColor(ink);
-  dc.SetBkColor(back);
-  dc.SetBkMode(OPAQUE);
-  CString title;
-  GetWindowText(title);
-  CRect text = client;
-  text.left += 4;
-  text.right -= 4;
-  if (showCount_) {
-    CString count;
-    count.Format(L"%d件", count_);
-    dc.DrawText(count, &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    // A long title stops short of the count.
-    text.right -= dc.GetTextExtent(count).cx + 8;
+  {
+    const qv::ScopedSelectObject font(dc, font_.GetSafeHandle());
+    dc.SetTextColor(ink);
+    dc.SetBkColor(back);
+    dc.SetBkMode(OPAQUE);
+    CString title;
+    GetWindowText(title);
+    CRect text = client;
+    text.left += 4;
+    text.right -= 4;
+    if (showCount_) {
+      CString count;
+      count.Format(L"%d件", count_);
+      dc.DrawText(count, &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+      // A long title stops short of the count.
+      text.right -= dc.GetTextExtent(count).cx + 8;
+    }
+    if (!title.IsEmpty()) {
+      dc.DrawText(title, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    }
   }
-  if (!title.IsEmpty()) dc.DrawText(title, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-  dc.SelectObject(old);
   // The rule: `thickness_` deep, centred (thickness + 1) / 2 above the bottom.
   const int centre = client.bottom - (thickness_ + 1) / 2;
   CRect rule(client.left, centre - thickness_ / 2, client.right, centre - thickness_ / 2 + thickness_);

@@ -4,6 +4,7 @@
 
 #include "app/shell/folderorder/QvSortFolderListCtrl.h"
 #include "platform/framework/CDC.h"
+#include "platform/gdi/ScopedGdi.h"
 
 BEGIN_MESSAGE_MAP(QvComHistoryListCtrl, CListCtrl)
   ON_WM_KEYDOWN()
@@ -69,7 +70,7 @@ void QvComHistoryListCtrl::DrawItem(LPDRAWITEMSTRUCT dis) {
   const size_t record = static_cast<size_t>(GetItemData(index));
   if (!records_ || record >= records_->size()) return;
   const QvNameAddressItem& item = (*records_)[record];
-  CFont* old = dc->SelectObject(&font_);
+  const qv::ScopedSelectObject font(dc->GetSafeHdc(), font_.GetSafeHandle());
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   row.OffsetRect(2, 2);
@@ -83,7 +84,6 @@ void QvComHistoryListCtrl::DrawItem(LPDRAWITEMSTRUCT dis) {
   dc->DrawText(DateLine(item.date), &dateRect, kLine);
   CRect addressRect(row.left + kNumberWidth + 1, middle, row.right, row.bottom - 2);
   dc->DrawText(AddressLine(item), &addressRect, kLine);
-  dc->SelectObject(old);
 }
 
 void QvComHistoryListCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags) {

@@ -8,6 +8,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/framework/AfxResource.h"
 #include "platform/framework/CDC.h"
+#include "platform/gdi/ScopedGdi.h"
 #include "platform/shell/ShellUi.h"
 
 BEGIN_MESSAGE_MAP(QvMailHistoryDlg, CDialog)
@@ -119,12 +120,11 @@ void QvMailHistoryDlg::OnPaint() {
   CRect heading;
   GetClientRect(&heading);
   heading.bottom = heading.top + kHeadingHeight;
-  CFont* old = dc.SelectObject(&headingFont_);
+  const qv::ScopedSelectObject font(dc, headingFont_.GetSafeHandle());
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
   dc.DrawText(mode_ == kReceiveHistory ? L"メール受信履歴" : L"メール送信履歴", &heading,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  dc.SelectObject(old);
 }
 
 void QvMailHistoryDlg::Choose(int row) {

@@ -9,6 +9,7 @@
 #include "app/shell/boxdlg/QvTitleBarCtrl.h"
 #include "app/shell/maillist/MailListText.h"
 #include "platform/framework/CDC.h"
+#include "platform/gdi/ScopedGdi.h"
 
 BEGIN_MESSAGE_MAP(QvMailListCtrl, CListCtrl)
   ON_WM_MEASUREITEM_REFLECT()
@@ -376,8 +377,8 @@ void QvMailListCtrl::DrawItem(LPDRAWITEMSTRUCT dis) {
   if (image >= 0 && icons_.m_hImageList) {
     ImageList_Draw(icons_.m_hImageList, image, dis->hDC, box.left + 4, box.top + 4, ILD_TRANSPARENT);
   }
-  CFont* old = nullptr;
-  if (row->status & QvMailListItem::kUnread) old = dc->SelectObject(&bold_);
+  const qv::ScopedSelectObject font(dc->GetSafeHdc(),
+                                   (row->status & QvMailListItem::kUnread) ? bold_.GetSafeHandle() : nullptr);
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(ink);
   const int left = box.left + kTextLeft;
@@ -392,7 +393,6 @@ void QvMailListCtrl::DrawItem(LPDRAWITEMSTRUCT dis) {
                        fontHeight_);
     }
   }
-  if (old) dc->SelectObject(old);
 }
 
 // --- Keys and the mouse ----------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "engine/store/QvDeferredSync.h"
 #include "platform/kernel/Debug.h"
 #include "platform/kernel/Files.h"
+#include "platform/kernel/ScopedKernel.h"
 #include "platform/kernel/Sync.h"
 #include "platform/net/SecureSocket.h"
 #include "platform/net/Winsock.h"
@@ -35,12 +36,10 @@ std::string Narrow(const std::wstring& wide) { return content::NarrowSjis(wide);
 
 void RemoveFolderTree(const std::wstring& folder) {
   WIN32_FIND_DATAW found{};
-  HANDLE find = FindFirstFileW((folder + L"*").c_str(), &found);
-  if (find != INVALID_HANDLE_VALUE) {
+  if (const qv::ScopedFindHandle find(FindFirstFileW((folder + L"*").c_str(), &found)); find) {
     do {
       DeleteFileW((folder + found.cFileName).c_str());
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
+    } while (FindNextFileW(find.get(), &found));
   }
   std::wstring bare = folder;
   if (!bare.empty() && bare.back() == L'\\') bare.pop_back();

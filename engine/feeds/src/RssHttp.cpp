@@ -90,15 +90,14 @@ RssHttp::RssHttp(const std::wstring& agentName) : agent(agentName), wake(CreateE
 
 RssHttp::~RssHttp() {
   ClearBuf();
-  if (wake != nullptr) CloseHandle(wake);
 }
 
 void RssHttp::Interrupt() {
-  if (wake != nullptr) SetEvent(wake);
+  if (wake) SetEvent(wake.get());
 }
 
 void RssHttp::ClearInterrupt() {
-  if (wake != nullptr) ResetEvent(wake);
+  if (wake) ResetEvent(wake.get());
 }
 
 void RssHttp::ClearBuf() {
@@ -148,8 +147,8 @@ int RssHttp::OpenURL(const std::wstring& host, const std::wstring& path, const s
   WaitEnd end = WaitEnd::Finished;
   for (DWORD steps = 0;;) {
     // Once the worker was told to stop, only its end is waited for.
-    const HANDLE waits[2] = {thread.get(), wake};
-    const DWORD count = abortFlag || wake == nullptr ? 1 : 2;
+    const HANDLE waits[2] = {thread.get(), wake.get()};
+    const DWORD count = abortFlag || !wake ? 1 : 2;
     const DWORD woke = WaitForMultipleObjects(count, waits, FALSE, qv::NetworkWaitStep());
     if (woke == WAIT_OBJECT_0) break;
     const bool stopAsked = (watched != nullptr && watched->empty()) || (cancelWatch != nullptr && *cancelWatch);

@@ -168,7 +168,7 @@ T* MakeObject() {
 }
 
 template <class T>
-void DeleteObject(T* object) {
+void FreeObject(T* object) {
   if (object == nullptr) return;
   object->~T();
   MFD_FREE(object);
@@ -189,11 +189,11 @@ void DeleteHandlers(MFD_XmlReaderRecord* rec) {
   if (rec->content != nullptr) {
     MFD_FREE(rec->content->locatorCell);
     MFD_FREE(rec->content->attributesCell);
-    DeleteObject(rec->content);
+    FreeObject(rec->content);
   }
   if (rec->errors != nullptr) {
     MFD_FREE(rec->errors->locatorCell);
-    DeleteObject(rec->errors);
+    FreeObject(rec->errors);
   }
   rec->content = nullptr;
   rec->errors = nullptr;

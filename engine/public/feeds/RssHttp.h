@@ -21,6 +21,7 @@
 #include <string>
 
 #include "engine/public/QvMiddleExport.h"
+#include "platform/base/ScopedHandle.h"
 #include "platform/base/WinTypes.h"
 
 class QVMIDDLE_API RssHttp {
@@ -70,5 +71,5 @@ class QVMIDDLE_API RssHttp {
 
  private:
   RssHttp();
-  HANDLE wake = nullptr;  // a manual-reset event Interrupt() sets
+  qv::ScopedHandle wake;  // a manual-reset event Interrupt() sets; null when none could be made
 };

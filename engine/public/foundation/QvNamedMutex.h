@@ -5,22 +5,18 @@
 
 #include <string>
 
+#include "platform/base/ScopedHandle.h"
 #include "platform/kernel/Sync.h"
 
 class QvNamedMutex {
  public:
   explicit QvNamedMutex(const wchar_t* name) : handle_(CreateMutexW(nullptr, FALSE, name)) {}
-  ~QvNamedMutex() {
-    if (handle_ != nullptr) CloseHandle(handle_);
-  }
-  QvNamedMutex(const QvNamedMutex&) = delete;
-  QvNamedMutex& operator=(const QvNamedMutex&) = delete;
 
-  HANDLE Handle() const { return handle_; }
+  HANDLE Handle() const { return handle_.get(); }
 
   class Hold {
    public:
-    explicit Hold(const QvNamedMutex& mutex) : handle_(mutex.handle_) {
+    explicit Hold(const QvNamedMutex& mutex) : handle_(mutex.Handle()) {
       if (handle_ != nullptr) {
         DWORD wait = WaitForSingleObject(handle_, INFINITE);
         held_ = (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED);
@@ -38,5 +34,5 @@ class QvNamedMutex {
   };
 
  private:
-  HANDLE handle_;
+  qv::ScopedHandle handle_;  // null when the mutex could not be made
 };

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/ScopedHandle.h"
+
 class QvStoreBatch {
  public:
   QvStoreBatch();
@@ -39,16 +41,16 @@ class QvStoreBatch {
   // batch or when the file cannot be opened. Given `at`, it points to where
   // the handle's file pointer stands (-1: unknown), for the caller to keep
   // after it moves it; without, the place is forgotten.
-  static void* KeptFile(const std::wstring& path, int64_t** at = nullptr);
+  static HANDLE KeptFile(const std::wstring& path, int64_t** at = nullptr);
   // Closes the kept handle of `path`, if any.
   static void DropFile(const std::wstring& path);
 
  private:
   void Release();
 
-  std::vector<void*> mutexes_;  // HANDLE each, the taken ones first
+  std::vector<qv::ScopedHandle> mutexes_;  // the taken ones first
   struct Kept {
-    void* file;  // HANDLE
+    qv::ScopedHandle file;
     int64_t at;  // its file pointer, when known
   };
   std::map<std::wstring, Kept> files_;  // by device path

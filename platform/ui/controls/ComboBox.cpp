@@ -6,6 +6,7 @@
 #include "platform/ui/controls/ComboBox.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/ScopedGdi.h"
@@ -223,21 +224,137 @@ UINT ListTwin(UINT message) {
   }
 }
 
+// Makes the list a new combo drops down and fits the combo to its field.
+bool SetUp(HWND hwnd, ComboState& s, const CREATESTRUCTW* cs) {
+  const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+  const DWORD listStyle = ((style & CBS_SORT) ? LBS_SORT : 0u) | ((style & CBS_OWNERDRAWFIXED) ? LBS_OWNERDRAWFIXED : 0u) |
+                          ((style & CBS_HASSTRINGS) ? LBS_HASSTRINGS : 0u);
+  s.list = CreateWindowExW(0, WC_COMBOLBOX, L"", WS_POPUP | WS_BORDER | WS_VSCROLL | listStyle, 0, 0, cs ? cs->cx : 0, 0,
+                           hwnd, nullptr, nullptr, hwnd);
+  if (!s.list) return false;
+  if (style & CBS_OWNERDRAWFIXED) MeasureOwned(hwnd, s, cs ? cs->cx : 0);
+  s.dropHeight = std::max(0, (cs ? cs->cy : 0) - FieldHeight(s));
+  FitField(hwnd, s);
+  return true;
+}
+
+// The messages a combo answers as a window: its text, focus, mouse and keys.
+LRESULT WindowMessage(HWND hwnd, ComboState& s, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_DESTROY:
+      if (GetCapture() == s.list) ReleaseCapture();
+      DestroyWindow(s.list);
+      s.list = nullptr;
+      return 0;
+    case WM_GETTEXT: {
+      const std::wstring text = SelectedText(s);
+      auto* out = reinterpret_cast<LPWSTR>(lParam);
+      if (!out || wParam == 0) return 0;
+      const size_t n = std::min(text.size(), static_cast<size_t>(wParam) - 1);
+      std::copy_n(text.begin(), n, out);
+      out[n] = L'\0';
+      return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(SelectedText(s).size());
+    case WM_GETDLGCODE:
+      // While the list is down Enter and Escape are its own.
+      return DLGC_WANTARROWS | DLGC_WANTCHARS | (s.dropped ? DLGC_WANTMESSAGE : 0u);
+    case WM_ENABLE:
+      if (!wParam) Close(hwnd, s, false);
+      Redraw(hwnd);
+      return 0;
+    case WM_SETFOCUS:
+      Redraw(hwnd);
+      Notify(hwnd, CBN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      Close(hwnd, s, false);
+      Redraw(hwnd);
+      if (IsWindow(hwnd)) Notify(hwnd, CBN_KILLFOCUS);
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (GetFocus() != hwnd) SetFocus(hwnd);
+      if (GetFocus() == hwnd) Open(hwnd, s);
+      return 0;
+    case WM_KEYDOWN:
+      Key(hwnd, s, static_cast<UINT>(wParam));
+      return 0;
+    case WM_SYSKEYDOWN:
+      if (wParam == VK_DOWN || wParam == VK_UP) {
+        if (s.dropped) Close(hwnd, s, true);
+        else Open(hwnd, s);
+        return 0;
+      }
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_COMMAND:
+      if (reinterpret_cast<HWND>(lParam) == s.list && HIWORD(wParam) == LBN_SELCHANGE) {
+        Redraw(hwnd);
+        Notify(hwnd, CBN_SELCHANGE);
+      }
+      return 0;
+    default:
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+// The combo's own requests beyond the list's twins (ListTwin); nothing for
+// any other message.
+std::optional<LRESULT> ComboRequest(HWND hwnd, ComboState& s, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case kComboListEnded:
+      Close(hwnd, s, wParam != 0);
+      return 0;
+    case CB_SHOWDROPDOWN:
+      if (wParam) Open(hwnd, s);
+      else Close(hwnd, s, false);
+      return TRUE;
+    case CB_GETDROPPEDSTATE:
+      return s.dropped ? TRUE : FALSE;
+    case CB_SETEXTENDEDUI:
+      s.extendedUi = wParam != 0;
+      return CB_OKAY;
+    case CB_GETEXTENDEDUI:
+      return s.extendedUi ? TRUE : FALSE;
+    case CB_SETDROPPEDWIDTH:
+      s.droppedWidth = std::max(0, static_cast<int>(static_cast<INT_PTR>(wParam)));
+      return std::max<LRESULT>(s.droppedWidth, DropRect(hwnd, s).right - DropRect(hwnd, s).left);
+    case CB_GETDROPPEDWIDTH: {
+      const RECT r = DropRect(hwnd, s);
+      return r.right - r.left;
+    }
+    case CB_GETDROPPEDCONTROLRECT: {
+      auto* r = reinterpret_cast<RECT*>(lParam);
+      if (!r) return CB_ERR;
+      *r = DropRect(hwnd, s);
+      r->bottom = r->top + s.dropHeight;
+      return CB_OKAY;
+    }
+    case CB_GETITEMHEIGHT:
+      return static_cast<INT_PTR>(wParam) == -1 ? FieldItemHeight(s) : ToList(s, LB_GETITEMHEIGHT);
+    case CB_SETITEMHEIGHT: {
+      // -1: the chosen line's field; else the list's lines.
+      if (static_cast<INT_PTR>(wParam) == -1) {
+        const int height = static_cast<int>(static_cast<INT_PTR>(lParam));
+        if (height <= 0 || height > 255) return CB_ERR;
+        s.fieldItemHeight = height;
+        FitField(hwnd, s);
+        return CB_OKAY;
+      }
+      const LRESULT r = ToList(s, LB_SETITEMHEIGHT, 0, lParam);
+      if (r != LB_ERR) FitField(hwnd, s);
+      return r;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto setUp = [hwnd](ComboState& s, const CREATESTRUCTW* cs) {
-    const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
-    const DWORD listStyle = ((style & CBS_SORT) ? LBS_SORT : 0u) | ((style & CBS_OWNERDRAWFIXED) ? LBS_OWNERDRAWFIXED : 0u) |
-                            ((style & CBS_HASSTRINGS) ? LBS_HASSTRINGS : 0u);
-    s.list = CreateWindowExW(0, WC_COMBOLBOX, L"", WS_POPUP | WS_BORDER | WS_VSCROLL | listStyle, 0, 0, cs ? cs->cx : 0, 0,
-                             hwnd, nullptr, nullptr, hwnd);
-    if (!s.list) return false;
-    if (style & CBS_OWNERDRAWFIXED) MeasureOwned(hwnd, s, cs ? cs->cx : 0);
-    s.dropHeight = std::max(0, (cs ? cs->cy : 0) - FieldHeight(s));
-    FitField(hwnd, s);
-    return true;
-  };
+  const auto setUp = [hwnd](ComboState& s, const CREATESTRUCTW* cs) { return SetUp(hwnd, s, cs); };
   if (auto done = StateLifetime<ComboState>(hwnd, message, wParam, lParam, setUp)) return *done;
   ComboState* s = StateOf(hwnd);
   if (!s) return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -263,106 +380,8 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (auto done = ControlBasics(hwnd, message, wParam, lParam, Paint)) return *done;
-  switch (message) {
-    case WM_DESTROY:
-      if (GetCapture() == s->list) ReleaseCapture();
-      DestroyWindow(s->list);
-      s->list = nullptr;
-      return 0;
-    case WM_GETTEXT: {
-      const std::wstring text = SelectedText(*s);
-      auto* out = reinterpret_cast<LPWSTR>(lParam);
-      if (!out || wParam == 0) return 0;
-      const size_t n = std::min(text.size(), static_cast<size_t>(wParam) - 1);
-      std::copy_n(text.begin(), n, out);
-      out[n] = L'\0';
-      return static_cast<LRESULT>(n);
-    }
-    case WM_GETTEXTLENGTH:
-      return static_cast<LRESULT>(SelectedText(*s).size());
-    case WM_GETDLGCODE:
-      // While the list is down Enter and Escape are its own.
-      return DLGC_WANTARROWS | DLGC_WANTCHARS | (s->dropped ? DLGC_WANTMESSAGE : 0u);
-    case WM_ENABLE:
-      if (!wParam) Close(hwnd, *s, false);
-      Redraw(hwnd);
-      return 0;
-    case WM_SETFOCUS:
-      Redraw(hwnd);
-      Notify(hwnd, CBN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      Close(hwnd, *s, false);
-      Redraw(hwnd);
-      if (IsWindow(hwnd)) Notify(hwnd, CBN_KILLFOCUS);
-      return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      if (GetFocus() != hwnd) SetFocus(hwnd);
-      if (GetFocus() == hwnd) Open(hwnd, *s);
-      return 0;
-    case WM_KEYDOWN:
-      Key(hwnd, *s, static_cast<UINT>(wParam));
-      return 0;
-    case WM_SYSKEYDOWN:
-      if (wParam == VK_DOWN || wParam == VK_UP) {
-        if (s->dropped) Close(hwnd, *s, true);
-        else Open(hwnd, *s);
-        return 0;
-      }
-      return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_COMMAND:
-      if (reinterpret_cast<HWND>(lParam) == s->list && HIWORD(wParam) == LBN_SELCHANGE) {
-        Redraw(hwnd);
-        Notify(hwnd, CBN_SELCHANGE);
-      }
-      return 0;
-    case kComboListEnded:
-      Close(hwnd, *s, wParam != 0);
-      return 0;
-    case CB_SHOWDROPDOWN:
-      if (wParam) Open(hwnd, *s);
-      else Close(hwnd, *s, false);
-      return TRUE;
-    case CB_GETDROPPEDSTATE:
-      return s->dropped ? TRUE : FALSE;
-    case CB_SETEXTENDEDUI:
-      s->extendedUi = wParam != 0;
-      return CB_OKAY;
-    case CB_GETEXTENDEDUI:
-      return s->extendedUi ? TRUE : FALSE;
-    case CB_SETDROPPEDWIDTH:
-      s->droppedWidth = std::max(0, static_cast<int>(static_cast<INT_PTR>(wParam)));
-      return std::max<LRESULT>(s->droppedWidth, DropRect(hwnd, *s).right - DropRect(hwnd, *s).left);
-    case CB_GETDROPPEDWIDTH: {
-      const RECT r = DropRect(hwnd, *s);
-      return r.right - r.left;
-    }
-    case CB_GETDROPPEDCONTROLRECT: {
-      auto* r = reinterpret_cast<RECT*>(lParam);
-      if (!r) return CB_ERR;
-      *r = DropRect(hwnd, *s);
-      r->bottom = r->top + s->dropHeight;
-      return CB_OKAY;
-    }
-    case CB_GETITEMHEIGHT:
-      return static_cast<INT_PTR>(wParam) == -1 ? FieldItemHeight(*s) : ToList(*s, LB_GETITEMHEIGHT);
-    case CB_SETITEMHEIGHT: {
-      // -1: the chosen line's field; else the list's lines.
-      if (static_cast<INT_PTR>(wParam) == -1) {
-        const int height = static_cast<int>(static_cast<INT_PTR>(lParam));
-        if (height <= 0 || height > 255) return CB_ERR;
-        s->fieldItemHeight = height;
-        FitField(hwnd, *s);
-        return CB_OKAY;
-      }
-      const LRESULT r = ToList(*s, LB_SETITEMHEIGHT, 0, lParam);
-      if (r != LB_ERR) FitField(hwnd, *s);
-      return r;
-    }
-    default:
-      return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
+  if (auto done = ComboRequest(hwnd, *s, message, wParam, lParam)) return *done;
+  return WindowMessage(hwnd, *s, message, wParam, lParam);
 }
 
 }  // namespace qv::ui

@@ -346,8 +346,9 @@ LRESULT CopyText(const ListState& s, WPARAM index, LPARAM out) {
   return static_cast<LRESULT>(t.size());
 }
 
-// The list messages proper; empty for the rest.
-std::optional<LRESULT> ListMessage(HWND hwnd, ListState& s, UINT message, WPARAM wParam, LPARAM lParam) {
+// The messages about the lines themselves: adding, removing, reading them
+// and their data; empty for the rest.
+std::optional<LRESULT> LineMessage(HWND hwnd, ListState& s, UINT message, WPARAM wParam, LPARAM lParam) {
   const size_t index = static_cast<size_t>(wParam);
   const bool valid = index < s.lines.size();
   switch (message) {
@@ -385,6 +386,17 @@ std::optional<LRESULT> ListMessage(HWND hwnd, ListState& s, UINT message, WPARAM
       if (!valid) return LB_ERR;
       s.lines[index].data = static_cast<ULONG_PTR>(lParam);
       return LB_OKAY;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The messages about the selection, finding and what the list shows; empty
+// for the rest.
+std::optional<LRESULT> ViewMessage(HWND hwnd, ListState& s, UINT message, WPARAM wParam, LPARAM lParam) {
+  const size_t index = static_cast<size_t>(wParam);
+  const bool valid = index < s.lines.size();
+  switch (message) {
     case LB_SETCURSEL:
       if (!valid) {
         s.selected = -1;
@@ -448,6 +460,12 @@ std::optional<LRESULT> ListMessage(HWND hwnd, ListState& s, UINT message, WPARAM
     default:
       return std::nullopt;
   }
+}
+
+// The list messages proper; empty for the rest.
+std::optional<LRESULT> ListMessage(HWND hwnd, ListState& s, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (auto done = LineMessage(hwnd, s, message, wParam, lParam)) return done;
+  return ViewMessage(hwnd, s, message, wParam, lParam);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/kernel/Files.h"
+#include "platform/kernel/ScopedKernel.h"
 #include "platform/kernel/Sync.h"
 #include "tests/support/DeviceRootFixture.h"
 
@@ -36,6 +37,24 @@ class FindTree : public Find {
     WriteHost("Mail/README", "");
   }
 };
+
+// A search's owner closes it when it goes; a failed search holds nothing.
+TEST_F(FindTree, AnOwnedSearchIsClosedWhenItsOwnerGoes) {
+  WIN32_FIND_DATAW data{};
+  HANDLE search = nullptr;
+  {
+    const qv::ScopedFindHandle find(FindFirstFileW(L"\\Mail\\*", &data));
+    ASSERT_TRUE(find.is_valid());
+    search = find.get();
+    EXPECT_TRUE(FindNextFileW(search, &data));
+  }
+  EXPECT_FALSE(FindNextFileW(search, &data));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_FALSE(FindClose(search));
+  const qv::ScopedFindHandle none(FindFirstFileW(L"\\Mail\\*.none", &data));
+  EXPECT_FALSE(none.is_valid());
+  EXPECT_EQ(none.get(), INVALID_HANDLE_VALUE);
+}
 
 TEST_F(FindTree, NeverListsDotOrDotDot) {
   const auto all = List(L"\\Mail\\*");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/kernel/DeviceFs.h"
+#include "platform/registry/ScopedRegKey.h"
 #include "tests/support/DeviceRootFixture.h"
 #include "tests/support/OwnerOnly.h"
 #include "tests/support/SelfProcess.h"
@@ -94,6 +95,26 @@ class Registry : public qv::test::DeviceRootTest {
 
   int RunChildProcess(const std::string& mode) { return qv::test::WaitExit(StartChild(mode)); }
 };
+
+// A key opened into its owner's slot is closed when the owner goes, and a
+// slot taken again lets the key it held go first.
+TEST_F(Registry, AnOwnedKeyIsClosedWhenItsOwnerGoes) {
+  RegCloseKey(Create(HKEY_CURRENT_USER, L"Software\\Owned"));
+  HKEY first = nullptr;
+  HKEY second = nullptr;
+  {
+    qv::ScopedRegKey key;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Owned", 0, KEY_READ, key.receive()));
+    first = key.get();
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, key.receive()));
+    second = key.get();
+    EXPECT_EQ(ERROR_INVALID_HANDLE, RegCloseKey(first));
+  }
+  EXPECT_EQ(ERROR_INVALID_HANDLE, RegCloseKey(second));
+  qv::ScopedRegKey kept;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, kept.receive()));
+  EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(kept.release()));
+}
 
 TEST_F(Registry, PersistsBetweenProcesses) {
   HKEY key = Create(HKEY_CURRENT_USER, L"Software\\Parent");
