@@ -4,7 +4,7 @@
 // what an owner-drawn list of one's own would cost at the least. And the
 // Down key in a list of 1,000 mails at the foot of its page, from the key's
 // input event to the painted screen: every press moves the selection and
-// scrolls one row.
+// scrolls one row; and a tap on one of its rows.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -83,12 +83,18 @@ void BM_OwnerDataListScrolledByPages(benchmark::State& state) {
 }
 BENCHMARK(BM_OwnerDataListScrolledByPages)->Unit(benchmark::kMillisecond);
 
-void BM_SameRowsDrawnByHand(benchmark::State& state) {
-  HWND parent = MakeParent();
-  HWND list = MakeList(parent);
+// The first row's bounds in the list.
+RECT FirstRow(HWND list) {
   RECT row{};
   row.left = LVIR_BOUNDS;
   SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+  return row;
+}
+
+void BM_SameRowsDrawnByHand(benchmark::State& state) {
+  HWND parent = MakeParent();
+  HWND list = MakeList(parent);
+  const RECT row = FirstRow(list);
   const int depth = row.bottom - row.top;
   const int perPage = static_cast<int>(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0)) + 1;
   HBRUSH back = GetSysColorBrush(COLOR_WINDOW);
@@ -122,9 +128,10 @@ void SetFocusedRow(HWND list, int i) {
   SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
 }
 
-void BM_DownKeyScrollingAThousandRowList(benchmark::State& state) {
-  constexpr int kMails = 1000;
-  HWND parent = MakeParent();
+constexpr int kMails = 1000;
+
+// A mail list of kMails rows, full-row selection, as the folder's list shows them.
+HWND MakeMailList(HWND parent) {
   HWND list = CreateWindowExW(0, WC_LISTVIEW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
                               0, 0, 480, 720, parent, nullptr, nullptr, nullptr);
   const std::pair<const wchar_t*, int> columns[] = {{L"差出人", 130}, {L"件名", 230}, {L"日時", 120}};
@@ -147,6 +154,13 @@ void BM_DownKeyScrollingAThousandRowList(benchmark::State& state) {
     SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&text));
   }
   SetFocus(list);
+  qv::seams::PumpMessages();
+  return list;
+}
+
+void BM_DownKeyScrollingAThousandRowList(benchmark::State& state) {
+  HWND parent = MakeParent();
+  HWND list = MakeMailList(parent);
   const int perPage = static_cast<int>(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));
   auto toPageFoot = [&] {
     SendMessageW(list, LVM_ENSUREVISIBLE, 0, FALSE);
@@ -172,6 +186,30 @@ void BM_DownKeyScrollingAThousandRowList(benchmark::State& state) {
   DestroyWindow(parent);
 }
 BENCHMARK(BM_DownKeyScrollingAThousandRowList)->Unit(benchmark::kMicrosecond);
+
+// A tap on a row of the same list, from the stylus's input event to the
+// painted screen: the selection leaves one row and the tapped one is drawn
+// selected. Rows far apart in turn, so that no two taps make a double tap.
+void BM_TapOnARowOfAThousandRowList(benchmark::State& state) {
+  HWND parent = MakeParent();
+  HWND list = MakeMailList(parent);
+  const RECT row = FirstRow(list);
+  const int depth = row.bottom - row.top;
+  const int perPage = static_cast<int>(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));
+  const int rows[] = {1, perPage - 2, perPage / 2, 3};
+  long long moved = 0;
+  int n = 0;
+  for (auto _ : state) {
+    const int target = rows[n++ % 4];
+    qv::seams::InjectTap(POINT{240, row.top + target * depth + depth / 2});
+    qv::seams::PumpMessages();
+    moved += SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == target;
+  }
+  state.counters["selected"] = benchmark::Counter(static_cast<double>(moved) / static_cast<double>(state.iterations()));
+  state.SetItemsProcessed(state.iterations());
+  DestroyWindow(parent);
+}
+BENCHMARK(BM_TapOnARowOfAThousandRowList)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "platform/framework/AfxResource.h"
 #include "platform/framework/CWaitCursor.h"
 #include "platform/gdi/ImageList.h"
+#include "platform/gdi/ScopedGdi.h"
 #include "platform/kernel/Time.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/ScopedRegKey.h"
@@ -21,6 +22,7 @@
 #include "platform/shell/ShellFiles.h"
 #include "platform/shell/ShellStrings.h"
 #include "platform/shell/ShellUi.h"
+#include "platform/ui/theme/StylePainter.h"
 #include "platform/ui/window/ScopedGetDC.h"
 
 namespace {
@@ -445,29 +447,43 @@ void QvFileBrowser::GiveDisplayInfo(LVITEMW* row) {
   }
 }
 
-// Names that differ only at the end ("photo1001.jpg", "photo1002.jpg") must
-// stay apart under their pictures: a caption too wide keeps its head and as
-// much of its end as fits, with "…" between.
+// A caption is drawn as the list draws it: centred, broken into the lines
+// its label holds (Japanese between any two characters, Latin at blanks).
+// One that fits so stays whole. Names that differ only at the end
+// ("photo1001.jpg", "photo1002.jpg") must stay apart under their pictures:
+// a caption too long keeps as much of its end as fits, then as much of its
+// head, with "…" for only what is left out.
 std::wstring QvFileBrowser::FitCaption(int index, const std::wstring& text) const {
   RECT label{};
   label.left = LVIR_LABEL;
   if (!SendMessageW(list_, LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&label))) return text;
-  const int room = label.right - label.left - 6;
-  const auto width = [&](const std::wstring& s) {
-    return static_cast<int>(SendMessageW(list_, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(s.c_str())));
+  const int room = label.right - label.left - 2 * qv::ui::StylePainter::kItemPadding, lines = label.bottom - label.top;
+  if (room <= 0 || lines <= 0) return text;
+  const qv::ScopedGetDC dc(list_);
+  const qv::ScopedSelectObject withFont(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list_, WM_GETFONT, 0, 0)));
+  const auto fits = [&](const std::wstring& s) {
+    RECT box{0, 0, room, 0};
+    DrawTextW(dc, s.c_str(), static_cast<int>(s.size()), &box, DT_CALCRECT | DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+    return box.right <= room && box.bottom <= lines;
   };
-  if (room <= 0 || width(text) <= room) return text;
-  // The longest tail that fits; the width grows with the tail.
+  if (fits(text)) return text;
+  const auto with = [&](size_t head, size_t tail) {
+    return text.substr(0, head) + L"…" + text.substr(text.size() - tail);
+  };
+  // The longest part that fits, found by halving: `fits` keeps what was
+  // found to fit, `over` what was found not to.
+  const auto longest = [](size_t fits, size_t over, const auto& tried) {
+    while (fits + 1 < over) {
+      const size_t n = (fits + over) / 2;
+      (tried(n) ? fits : over) = n;
+    }
+    return fits;
+  };
   constexpr size_t kHead = 2;
-  const auto with = [&](size_t tail) {
-    return text.substr(0, std::min(text.size(), kHead)) + L"…" + text.substr(text.size() - tail);
-  };
-  size_t fits = 0, tooLong = text.size() > kHead ? text.size() - kHead : 0;
-  while (fits + 1 < tooLong) {
-    const size_t tail = (fits + tooLong) / 2;
-    (width(with(tail)) > room ? tooLong : fits) = tail;
-  }
-  return with(fits);
+  const size_t head = std::min(text.size(), kHead);
+  const size_t tail = longest(0, text.size() - head, [&](size_t n) { return fits(with(head, n)); });
+  const size_t more = longest(head, text.size() - tail, [&](size_t n) { return fits(with(n, tail)); });
+  return with(more, tail);
 }
 
 int QvFileBrowser::CompareItems(LPARAM a, LPARAM b, LPARAM browser) {

@@ -101,14 +101,31 @@ void QvBasePictureCanvasPage::Layout(int cx, int cy) {
   m_lastWidth = cx;
   m_lastHeight = cy;
   const int x = IsPortrait() ? 13 : 73;
-  m_canvasRect = RECT{x, kCanvasTop, x + kCanvasSide, kCanvasTop + kCanvasSide};
-  m_scrollPage = cy + 1 < kScrollRange ? cy - 50 : cy + 1;
+  // The canvas stands right below the header, so that in the upright page
+  // between the title and the state bar it shows whole without a scroll.
+  const int canvasTop = HeaderHeight() + kCanvasGap;
+  m_canvasRect = RECT{x, canvasTop, x + kCanvasSide, canvasTop + kCanvasSide};
+  m_scrollRange = m_canvasRect.bottom + kCanvasFoot - kLineStep;
+  // A page shorter than that scrolls down to the canvas's foot.
+  m_scrollPage = cy + 1 < m_scrollRange ? cy - kLineStep : cy + 1;
   m_scrollPos = 0;
-  SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, kScrollRange,
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, m_scrollRange,
                   static_cast<UINT>(std::max(0, m_scrollPage)), 0, 0};
   SetScrollInfo(SB_VERT, &info, TRUE);
   Place();
 }
+
+int QvBasePictureCanvasPage::RowHeight() {
+  QvTegakiAddressView& row = AddressRow();
+  return row.m_hWnd != nullptr ? row.TegakiNeededHeight() : 0;
+}
+
+int QvBasePictureCanvasPage::SubjectHeight() {
+  return m_subject.m_hWnd != nullptr ? m_subject.TegakiNeededHeight() : 0;
+}
+
+// Down to the line under the subject: the rows as Place lays them out.
+int QvBasePictureCanvasPage::HeaderHeight() { return 2 + RowHeight() + 1 + 3 + SubjectHeight() + 1 + 1; }
 
 void QvBasePictureCanvasPage::Place() {
   const int cx = m_lastWidth < 0 ? 0 : m_lastWidth;
@@ -122,7 +139,7 @@ void QvBasePictureCanvasPage::Place() {
   };
   // Row one: To (button and field) or the second address row (label and field).
   QvTegakiAddressView& row = AddressRow();
-  const int rowHeight = row.m_hWnd != nullptr ? row.TegakiNeededHeight() : 0;
+  const int rowHeight = RowHeight();
   int y = top + 2;
   put(m_toButton, 0, y, label, rowHeight);
   put(m_secondLabel, 0, y, label, rowHeight);
@@ -130,7 +147,7 @@ void QvBasePictureCanvasPage::Place() {
   y += rowHeight + 1;
   put(m_lines[0], 0, y, cx, 1);
   y += 3;
-  const int subjectHeight = m_subject.m_hWnd != nullptr ? m_subject.TegakiNeededHeight() : 0;
+  const int subjectHeight = SubjectHeight();
   put(m_subjectLabel, 0, y, label, subjectHeight);
   put(m_subject, label + 2, y, cx - label - 4, subjectHeight);
   y += subjectHeight + 1;
@@ -142,7 +159,7 @@ void QvBasePictureCanvasPage::Place() {
 }
 
 void QvBasePictureCanvasPage::Scroll(UINT code, int thumb) {
-  const int last = std::max(0, kScrollRange - m_scrollPage);
+  const int last = std::max(0, m_scrollRange - m_scrollPage);
   int pos = m_scrollPos;
   switch (code) {
     case SB_LINEUP: pos -= kLineStep; break;
@@ -151,7 +168,7 @@ void QvBasePictureCanvasPage::Scroll(UINT code, int thumb) {
     case SB_PAGEDOWN: pos += m_scrollPage - 1; break;
     case SB_TOP: pos = 0; break;
     case SB_BOTTOM: pos = last; break;
-    case SB_THUMBTRACK: case SB_THUMBPOSITION: pos = std::clamp(thumb, 0, kScrollRange); break;
+    case SB_THUMBTRACK: case SB_THUMBPOSITION: pos = std::clamp(thumb, 0, m_scrollRange); break;
     default: return;
   }
   pos = code == SB_THUMBTRACK || code == SB_THUMBPOSITION ? pos : std::clamp(pos, 0, last);
@@ -248,8 +265,8 @@ bool QvBasePictureCanvasPage::OnTextCommand(UINT id) {
 }
 
 bool QvBasePictureCanvasPage::OnArrowKey(HWND focus, UINT key) {
-  const bool scrollable = kScrollRange > m_scrollPage;
-  const bool atEnd = m_scrollPos == kScrollRange - m_scrollPage;
+  const bool scrollable = m_scrollRange > m_scrollPage;
+  const bool atEnd = m_scrollPos == m_scrollRange - m_scrollPage;
   QvTegakiAddressView& row = AddressRow();
   if (focus == m_subject.m_hWnd && key == VK_DOWN) {
     if (scrollable && !atEnd) {

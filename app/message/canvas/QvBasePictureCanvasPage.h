@@ -25,8 +25,8 @@ class QvBasePictureCanvasPage : public QvMessagePage {
   static constexpr int kSecondAddressId = 1158;
   static constexpr int kLineIds[2] = {1149, 1150};
   static constexpr int kCanvasSide = 454;
-  static constexpr int kCanvasTop = 83;
-  static constexpr int kScrollRange = 495;
+  static constexpr int kCanvasGap = 3;   // between the header's last line and the canvas
+  static constexpr int kCanvasFoot = 8;  // below the canvas, within the scroll range
   static constexpr int kLineStep = 50;
 
   explicit QvBasePictureCanvasPage(QvMessageRecord* record);
@@ -61,6 +61,10 @@ class QvBasePictureCanvasPage : public QvMessagePage {
   void ApplyFont();
   void Layout(int cx, int cy);
   void Place();
+  // The header rows' heights and the header down to its last line.
+  int RowHeight();
+  int SubjectHeight();
+  int HeaderHeight();
   void Scroll(UINT code, int thumb);
   // The address row the cursor keys and scrolling work with: To, or the
   // second row on the view page.
@@ -96,6 +100,7 @@ class QvBasePictureCanvasPage : public QvMessagePage {
   int m_lastHeight = -1;
   int m_scrollPos = 0;
   int m_scrollPage = 0;
+  int m_scrollRange = 495;  // the header, the canvas and its foot, less one line step
   HMENU m_popupMenu = nullptr;
   CString m_titleText;
   // Bit 3 of the page's mode word: a received mail (placeholder 307, else 308).

@@ -76,8 +76,11 @@ void QvPictureToolPage::PlaceTools(const RECT& client) {
   const int left = o.x, top = o.y;
   const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
   if (IsPortrait()) {
-    m_page->SetWindowPos(nullptr, left, top + 4, client.right, client.bottom - top - 106, flags | SWP_SHOWWINDOW);
-    if (m_bar.m_hWnd) m_bar.SetWindowPos(nullptr, left, client.bottom - top - 110, client.right, 45, flags);
+    // The page ends where the state bar begins: what lay under the bar could
+    // never be scrolled into view.
+    const int barTop = client.bottom - top - 110;
+    m_page->SetWindowPos(nullptr, left, top + 4, client.right, std::max(0, barTop - top - 4), flags | SWP_SHOWWINDOW);
+    if (m_bar.m_hWnd) m_bar.SetWindowPos(nullptr, left, barTop, client.right, 45, flags);
     for (int i = 0; i < 5; ++i) {
       if (m_buttons[i].m_hWnd) {
         m_buttons[i].SetWindowPos(nullptr, left + kPortraitButtonX[i], client.bottom - top - 65, kButtonW, kButtonH,
@@ -86,7 +89,8 @@ void QvPictureToolPage::PlaceTools(const RECT& client) {
     }
   } else {
     const int width = client.right - left;
-    m_page->SetWindowPos(nullptr, left, top + 2, width - 174, client.bottom, flags | SWP_SHOWWINDOW);
+    m_page->SetWindowPos(nullptr, left, top + 2, width - 174, std::max(0, static_cast<int>(client.bottom) - top - 2),
+                         flags | SWP_SHOWWINDOW);
     if (m_bar.m_hWnd) m_bar.SetWindowPos(nullptr, width - 174, top + 2, 74, client.bottom, flags);
     for (int i = 0; i < 5; ++i) {
       if (m_buttons[i].m_hWnd) {

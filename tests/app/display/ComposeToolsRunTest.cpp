@@ -150,6 +150,14 @@ class ComposeToolsRun : public DisplayTest {
     input.Type(subject);
     return sheet;
   }
+  // A blank handwritten mail asked for with an account that has no servers;
+  // the sheet, or null.
+  HWND StartBlankHandwritten(RunTrays* trays) {
+    if (!MakeRunAccount(kAccount, nullptr, nullptr, "", trays)) return nullptr;
+    log_ = root_ + "/program.log";
+    pid_ = StartProgram(root_, log_, {"mailto:", "-i"});
+    return pid_ > 0 ? AwaitWindow(kTitle, nullptr, L"Dialog") : nullptr;
+  }
   pid_t pid_ = -1;
   std::string log_, cas_;
   DWORD box_ = 0, drafts_ = 0;
@@ -483,11 +491,7 @@ namespace {
 TEST_F(ComposeToolsRun, UndoneClearIsKeptAndTheTextMailHasItsBodyBack) {
   if (IsSkipped()) return;
   RunTrays trays;
-  ASSERT_TRUE(MakeRunAccount(kAccount, nullptr, nullptr, "", &trays));
-  log_ = root_ + "/program.log";
-  pid_ = StartProgram(root_, log_, {"mailto:", "-i"});
-  ASSERT_GT(pid_, 0);
-  HWND sheet = AwaitWindow(kTitle, nullptr, L"Dialog");
+  HWND sheet = StartBlankHandwritten(&trays);
   ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));
   Shot now = Keep("hand-undo-1.png");
   XInput input;
@@ -540,6 +544,78 @@ TEST_F(ComposeToolsRun, UndoneClearIsKeptAndTheTextMailHasItsBodyBack) {
   ASSERT_TRUE(EmlCompose().Decode(&mail, &drafts[0]));
   EXPECT_EQ(mail.body.find(L"手書きメール"), std::wstring::npos) << qv::WideToUtf8(mail.body);
   EXPECT_EQ(mail.isPictureMail, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The handwriting page scrolled to its end with the keys, upright and turned:
+// the canvas's last rows stand above the pen's state bar and its columns
+// clear of the page's scroll bar, and a stroke along the lowest row that
+// shows lands on the picture's last rows. The draft's JPEG says where each
+// stroke went (upright in the left third, turned in the right third).
+TEST_F(ComposeToolsRun, CanvasScrollsToItsLastRowsAboveTheStateBar) {
+  if (IsSkipped()) return;
+  RunTrays trays;
+  HWND sheet = StartBlankHandwritten(&trays);
+  ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));
+  XInput input;
+  ASSERT_TRUE(input.Ready());
+  Shot now = Keep("hand-end-1-portrait.png");
+  struct Turn {
+    const char* name;
+    int subjectX;              // a point of the subject field across
+    int strokeFrom, strokeTo;  // the stroke's extent, in the canvas's own columns
+  };
+  const Turn turns[] = {{"portrait", 275, 20, 150}, {"landscape", 200, 300, 430}};
+  for (const Turn& t : turns) {
+    if (&t != &turns[0]) {
+      input.Key(XK_F9);
+      now = Keep(std::string("hand-end-2-") + t.name + ".png", &now);
+    }
+    // Down from the subject field pages the canvas up into view; at the end
+    // the focus leaves for the tab row.
+    Tap(pid_, t.subjectX, 113);
+    for (int i = 0; i < 3; ++i) input.Key(XK_Down);
+    now = Keep(std::string("hand-end-3-") + t.name + "-scrolled.png", &now);
+    // The paper's extent across row 300 and down its middle column.
+    int left = 0;
+    while (left < now.width / 2 && Kind(now.At(left, 300)) != kPaper) ++left;
+    int right = left;
+    while (right + 1 < now.width && Kind(now.At(right + 1, 300)) == kPaper) ++right;
+    EXPECT_GE(right - left + 1, 450) << t.name << ": columns of the canvas are hidden";
+    const int x = left + (t.strokeFrom + t.strokeTo) / 2;
+    int lowest = 300;
+    while (lowest + 1 < now.height && Kind(now.At(x, lowest + 1)) == kPaper) ++lowest;
+    const Window w = WindowOfProcess(input.display(), pid_);
+    input.Drag(w, {{left + t.strokeFrom, lowest}, {x, lowest}, {left + t.strokeTo, lowest}});
+    now = Keep(std::string("hand-end-4-") + t.name + "-drawn.png", &now);
+  }
+  // Kept as a draft, the drawing with it.
+  input.Tap(WindowOfProcess(input.display(), pid_), 745, 27);
+  HWND question = AwaitWindow(L"確認");
+  now = Keep("hand-end-5-question.png", &now);
+  ASSERT_NE(question, nullptr) << Tail(ReadFile(log_));
+  input.Key(XK_Return);  // "はい"
+  HWND drawing = AwaitWindow(L"確認");
+  now = Keep("hand-end-6-drawing-too.png", &now);
+  ASSERT_NE(drawing, nullptr) << Tail(ReadFile(log_));
+  Tap(pid_, 333, 305);  // "はい": the drawing too
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(sheet); })) << Tail(ReadFile(log_));
+  const std::vector<std::string> drafts = RawStored(kAccount, trays.drafts);
+  ASSERT_EQ(drafts.size(), 1u);
+  qv::Bitmap jpeg;
+  ASSERT_TRUE(JpegOf(drafts[0], &jpeg)) << drafts[0].substr(0, 3000);
+  ASSERT_EQ(jpeg.Height(), 450u);
+  // Each stroke's top edge: with the pen 5 wide, the stroke along the last
+  // row begins two rows above it.
+  for (const Turn& t : turns) {
+    int top = -1;
+    for (int y = 0; y < 450 && top < 0; ++y) top = Kind(jpeg.Pixel((t.strokeFrom + t.strokeTo) / 2, y)) == kStroke ? y : -1;
+    EXPECT_GE(top, 446) << t.name << ": the stroke along the lowest row shown lies " << 449 - top - 2
+                        << " rows above the canvas's last";
+  }
 }
 
 }  // namespace

@@ -293,12 +293,22 @@ TEST_F(MailListRun, TwoHundredJapaneseMailsShownSortedMarkedAndDeleted) {
   Keep(sorted, OutputPath("program-maillist-by-subject.png"));
   EXPECT_GT(Differing(shown, sorted, 100, 400), 1000) << "other rows come first";
 
-  // One message deleted after its question (the system box "確認").
-  ASSERT_TRUE(PostMessageW(list, WM_COMMAND, kDeleteSelectedCommand, 0));
+  // One message deleted after its question (the system box "確認"), by the
+  // keys alone: the menu's last item, then "はい" left of the default "いいえ".
+  {
+    XInput input;
+    input.Key(XK_F2);  // メニュー
+    input.Key(XK_Up);  // from its top round to "削除"
+    input.Key(XK_Return);
+  }
   HWND question = Await(L"確認");
   ASSERT_NE(question, nullptr) << Tail(ReadFile(log_));
   Keep(Settled(program_, &sorted), OutputPath("program-maillist-delete-question.png"));
-  ASSERT_TRUE(PostMessageW(question, WM_COMMAND, IDYES, 0));
+  {
+    XInput input;
+    input.Key(XK_Left);
+    input.Key(XK_Return);  // "はい"
+  }
   EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return CountIn(box_) == kMails - 1; })) << CountIn(box_);
   {
     // The list has the keys again after the question: Down moves its selection.

@@ -51,6 +51,16 @@ class TemplateRun : public DisplayTest {
     *now = Keep(shots + "-4.png", now);
     return sheet;
   }
+  // An item of the palette's "その他" menu tapped at `itemY`; the menu and
+  // what the item opened kept as `shots` numbered `first` and `first` + 1.
+  void FromPaletteMenu(int itemY, const std::string& shots, int first, Shot* now) {
+    Tap(pid_, 358, 618);  // the palette's "その他"
+    *now = Keep(shots + "-" + std::to_string(first) + ".png", now);
+    Tap(pid_, 315, itemY);
+    *now = Keep(shots + "-" + std::to_string(first + 1) + ".png", now);
+  }
+  static constexpr int kSaveAsTemplate = 690;  // "テンプレートとして保存..."
+  static constexpr int kApplyTemplate = 638;   // "テンプレートを適用..."
   // The mail stored as a draft from the menu; the one draft, decoded.
   Email StoredFromTheMenu(HWND sheet, const std::string& shot, Shot* now) {
     Tap(pid_, 360, 773);
@@ -77,10 +87,7 @@ TEST_F(TemplateRun, SavedUnderATypedNameAndChosenAgain) {
   Shot now;
   HWND sheet = StartDecoratedToPalette("tpl", "greeting", "template-run", &now);
   ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));
-  Tap(pid_, 358, 618);  // the palette's "その他"
-  now = Keep("template-run-5.png", &now);
-  Tap(pid_, 315, 690);  // "テンプレートとして保存..."
-  now = Keep("template-run-6.png", &now);
+  FromPaletteMenu(kSaveAsTemplate, "template-run", 5, &now);
   // A name the chooser refuses, then one it takes.
   Tap(pid_, 197, 121);
   input.Type("a.b");
@@ -113,10 +120,7 @@ TEST_F(TemplateRun, SavedUnderATypedNameAndChosenAgain) {
   now = Keep("template-run-11.png", &now);
   Tap(pid_, 325, 563);  // "文字装飾..."
   now = Keep("template-run-12.png", &now);
-  Tap(pid_, 358, 618);  // the palette's "その他"
-  now = Keep("template-run-13.png", &now);
-  Tap(pid_, 315, 638);  // "テンプレートを適用..."
-  now = Keep("template-run-14.png", &now);
+  FromPaletteMenu(kApplyTemplate, "template-run", 13, &now);
   Tap(pid_, 173, 472);  // "はい"
   now = Keep("template-run-15.png", &now);
   Tap(pid_, 67, 305);  // the template, listed by its name
@@ -168,6 +172,53 @@ TEST_F(TemplateRun, PictureInsertedThroughThePalette) {
   const Email mail = StoredFromTheMenu(sheet, "picture-run-8.png", &now);
   ASSERT_EQ(mail.inlineParts.size(), 1u);
   EXPECT_NE(qv::WideToUtf8(mail.htmlBody).find("cid:"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The template chooser reached from the palette's menu over a folder of
+// templates with short Japanese names, extensions shown, upright and turned:
+// a caption one line cannot hold breaks onto the label's second line and
+// shows its whole name ("a-挨" over "拶.whm"), never cut to "a-….whm".
+TEST_F(TemplateRun, ShortJapaneseNamesShowWholeUnderTheirIcons) {
+  if (IsSkipped()) return;
+  const std::string folder = root_ + "/My Documents/テンプレート";
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"a-挨拶.whm", "ご挨拶とお礼.whm"}) {
+    std::ofstream(folder + "/" + name, std::ios::binary) << "<html><body>hi</body></html>";
+  }
+  HKEY explorer = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Explorer", 0, nullptr, 0, 0, nullptr, &explorer, nullptr),
+            ERROR_SUCCESS);
+  const DWORD on = 1;
+  ASSERT_EQ(RegSetValueExW(explorer, L"ShowExt", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on),
+            ERROR_SUCCESS);
+  RegCloseKey(explorer);
+  XInput input;
+  ASSERT_TRUE(input.Ready());
+  Shot now;
+  HWND sheet = StartDecoratedToPalette("names", "x", "template-names", &now);
+  ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));
+  FromPaletteMenu(kApplyTemplate, "template-names", 5, &now);
+  Tap(pid_, 173, 472);  // "はい"
+  now = Keep("template-names-7-portrait.png", &now);
+  // Ink on the second line of the first caption, inside its focus frame.
+  const auto secondLine = [](const Shot& shot) {
+    int ink = 0;
+    for (int y = 404; y < 428; ++y) {
+      for (int x = 10; x < 126; ++x) {
+        const DWORD p = shot.At(x, y);
+        ink += ((p >> 16) & 0xFF) < 100 && ((p >> 8) & 0xFF) < 100 && (p & 0xFF) < 100;
+      }
+    }
+    return ink;
+  };
+  EXPECT_GT(secondLine(now), 40) << "the name's end went onto no second line";
+  input.Key(XK_F9);
+  now = Keep("template-names-8-landscape.png", &now);
+  EXPECT_GT(secondLine(now), 40) << "turned: the name's end went onto no second line";
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // hidden files, sorting by each key and direction, the name checks of OK in
 // each mode, the keys that leave it, and the thumbnails' timing against the
 // list's paints (on the UI clock) and against a change of folder.
+#include <algorithm>
+
 #include "app/foundation/FileChoosers.h"
 #include "platform/gdi/Surface.h"
 #include "platform/shell/ShellFiles.h"
@@ -79,33 +81,29 @@ TEST_F(FileBrowserTest, SortsByEveryKeyWithFoldersFirst) {
   }
 }
 
-TEST_F(FileBrowserTest, ThumbnailCaptionsKeepTheEndThatTellsFilesApart) {
+// Captions under the thumbnails: a name that fits the label's two lines
+// stays whole; a longer one keeps its end, which tells files apart, and as
+// much of its head as fits, with "…" for only what is left out.
+TEST_F(FileBrowserTest, ThumbnailCaptionsElideOnlyWhatDoesNotFit) {
   Folder(L"\\Shots");
-  const std::vector<std::wstring> names = {L"holiday-photograph-1001.jpg", L"holiday-photograph-1002.jpg", L"a.jpg"};
-  for (const std::wstring& name : names) Lay(L"\\Shots\\" + name, 100);
+  const struct {
+    std::wstring name, caption;  // the caption shown; empty: the name itself
+  } cases[] = {
+      {L"a.jpg", L""},
+      {L"a-挨拶.whm", L""},  // two lines: "a-挨" and "拶.whm"
+      {L"ご挨拶とお礼.whm", L""},
+      {L"holiday-photograph-1001.jpg", L"hol…1.jpg"},  // one word: one line
+      {L"holiday-photograph-1002.jpg", L"hol…2.jpg"},
+      {L"春の旅行で撮った写真のまとめ一覧です.jpg", L"春の…め一覧です.jpg"},  // two lines
+  };
+  for (const auto& c : cases) Lay(L"\\Shots\\" + c.name, 100);
   request_.lpstrInitialDir = L"\\Shots";
-  Names captions;
-  std::vector<LONG> room, widths;
-  Run(QvFileBrowser::kOpen, {[&](QvFileBrowser& b) {
-        captions = Listed(b);
-        for (int i = 0; i < static_cast<int>(captions.size()); ++i) {
-          RECT label{};
-          label.left = LVIR_LABEL;
-          SendMessageW(ListOf(b), LVM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&label));
-          room.push_back(label.right - label.left);
-          widths.push_back(static_cast<LONG>(
-              SendMessageW(ListOf(b), LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(captions[i].c_str()))));
-        }
-      }});
-  ASSERT_EQ(captions.size(), 3u);
-  EXPECT_EQ(captions[0], L"a.jpg") << "a caption that fits stays whole";
-  EXPECT_NE(captions[1], captions[2]);
-  for (int i : {1, 2}) {
-    const std::wstring& c = captions[static_cast<size_t>(i)];
-    EXPECT_EQ(c.substr(0, 3), L"ho…");
-    EXPECT_EQ(c.substr(c.size() - 5), i == 1 ? L"1.jpg" : L"2.jpg") << "the end is kept";
-    EXPECT_LE(widths[static_cast<size_t>(i)], room[static_cast<size_t>(i)]);
-  }
+  Names shown, expected;
+  Run(QvFileBrowser::kOpen, {[&](QvFileBrowser& b) { shown = Listed(b); }});
+  for (const auto& c : cases) expected.push_back(c.caption.empty() ? c.name : c.caption);
+  std::sort(shown.begin(), shown.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(shown, expected);
 }
 
 TEST_F(FileBrowserTest, DetailTextsFromAllSixtyFourBits) {

@@ -133,8 +133,16 @@ TEST_F(PicturePages, ToolsSurroundTheCanvasAndFollowThePen) {
     EXPECT_TRUE(tools->Button(i).IsWindowEnabled());
   }
   EXPECT_EQ(Placed(tools->StateBar(), *tools), CRect(0, 696 - 110, 480, 696 - 65));
-  EXPECT_EQ(Placed(*page, *tools), CRect(0, 4, 480, 4 + 696 - 106));
-  EXPECT_EQ(Placed(page->Canvas(), *page), CRect(13, 83, 463, 533));
+  // The page ends where the bar begins; the canvas stands right under the
+  // header's last line and shows whole above the bar, so the page needs no scroll.
+  EXPECT_EQ(Placed(*page, *tools), CRect(0, 4, 480, 696 - 110));
+  const CRect canvas = Placed(page->Canvas(), *page), subject = Placed(page->SubjectField(), *page);
+  const int canvasTop = canvas.top;
+  EXPECT_EQ(canvas, CRect(13, canvasTop, 463, canvasTop + 450));
+  EXPECT_GT(canvasTop, subject.bottom);
+  EXPECT_LE(canvasTop, subject.bottom + 6) << "the canvas stands right under the header";
+  EXPECT_LE(Placed(page->Canvas(), *tools).bottom, Placed(tools->StateBar(), *tools).top);
+  EXPECT_GE(page->ScrollPage(), 582) << "the upright page does not scroll";
   for (QvFlexibleEdit* field : {static_cast<QvFlexibleEdit*>(&page->ToField()), static_cast<QvFlexibleEdit*>(&page->SubjectField())}) {
     EXPECT_EQ(Placed(*field, *page).Height(), field->FirstCharsHeight()) << "header rows laid out while hidden";
   }
@@ -164,10 +172,10 @@ TEST_F(PicturePages, ToolsSurroundTheCanvasAndFollowThePen) {
   {
     const ScopedGetDC dc(page->m_hWnd);
     int ink = 0;
-    for (int y = 0; y < 83; ++y)
+    for (int y = 0; y < canvasTop; ++y)
       for (int x = 80; x < 463; ++x) ink += GetPixel(dc, x, y) == 0;  // right of the labels
     EXPECT_EQ(ink, 0) << "black above the canvas";
-    EXPECT_EQ(GetPixel(dc, 13 + 170, 83 + 120), 0u) << "on the line";
+    EXPECT_EQ(GetPixel(dc, 13 + 170, canvasTop + 120), 0u) << "on the line";
   }
   page->SubjectField().SetWindowText(L"手書きのテスト");
   seams::PumpMessages();
