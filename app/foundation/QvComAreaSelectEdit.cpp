@@ -76,7 +76,9 @@ void QvComAreaSelectEdit::UpdateScrollBar() {
     const qv::ScopedSelectObject withFont(dc, font_.get());
     DrawTextW(dc, text.GetString(), text.GetLength(), &need, DT_CALCRECT | DT_NOPREFIX);
   }
-  const bool wide = need.right > client.right;
+  // A field that wraps its lines is never wider than itself.
+  const bool wraps = (GetStyle() & (ES_MULTILINE | ES_AUTOHSCROLL)) == ES_MULTILINE;
+  const bool wide = !wraps && need.right > client.right;
   const bool tall = GetLineCount() * kLineHeight > client.bottom;
   const bool lastLine = LineFromChar(-1) == GetLineCount() - 1;
   bool bothAppeared = false;

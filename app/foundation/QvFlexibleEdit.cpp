@@ -95,10 +95,13 @@ void QvFlexibleEdit::MoveCaretToEnd() {
 }
 
 int QvFlexibleEdit::NeededHeight() const {
-  LOGFONTW lf{};
-  GetObjectW(ControlFont(), sizeof lf, &lf);
-  const int lines = GetLineCount() * lf.lfHeight;
-  return (lines < 0 ? -lines : lines) + 8;
+  // The font the field draws with (its page may have given it another) and
+  // its full line height: a field a pixel short scrolls its first line away.
+  const qv::ScopedGetDC dc(m_hWnd);
+  const qv::ScopedSelectObject withFont(dc, reinterpret_cast<HGDIOBJ>(SendMessage(WM_GETFONT)));
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  return GetLineCount() * tm.tmHeight + 8;
 }
 
 int QvFlexibleEdit::FirstCharsHeight() const {

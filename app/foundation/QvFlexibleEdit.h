@@ -20,6 +20,8 @@ class QvFlexibleEdit : public QvComAreaSelectEdit {
 
   void SetPrevWindow(HWND hwnd) { prev_ = hwnd; }
   void SetNextWindow(HWND hwnd) { next_ = hwnd; }
+  HWND PrevWindow() const { return prev_; }
+  HWND NextWindow() const { return next_; }
   void SetParentResizeNotify(bool on) { resizeNotice_ = on; }
   void SetClickMenu(bool on) { clickMenu_ = on; }
   bool IsReadOnly() const { return (GetStyle() & ES_READONLY) != 0; }
@@ -31,7 +33,7 @@ class QvFlexibleEdit : public QvComAreaSelectEdit {
   virtual void EnsureCaretVisible();
   virtual void MoveCaretToEnd();
 
-  // The height the text needs: its lines in the control font, and 8.
+  // The height the text needs: its lines in the font it draws with, and 8.
   int NeededHeight() const;
   // The handwriting pages' fields: the height the first ten characters need
   // (with an "l" when the text is empty or ends with a line feed), and 8.

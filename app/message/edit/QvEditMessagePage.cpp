@@ -47,6 +47,11 @@ constexpr UINT kAttachmentMenu = 153;
 constexpr UINT kSelectingMenu = 176;
 constexpr UINT kAnchoredMenu = 177;
 
+// The header fields that wrap and grow with what is typed into them.
+constexpr std::initializer_list<QvBaseMessagePage::Row> kGrowingRows = {
+    QvBaseMessagePage::kFromRow, QvBaseMessagePage::kToRow, QvBaseMessagePage::kCcRow, QvBaseMessagePage::kBccRow,
+    QvBaseMessagePage::kSubjectRow};
+
 bool (*g_attachmentChooser)(HWND, std::vector<std::wstring>*, int) = &SelectAttachmentFiles;
 
 // Cuts a text to `limit` UTF-16 units, never between the halves of a pair.
@@ -182,6 +187,7 @@ BOOL QvEditMessagePage::OnInitDialog() {
   }
   // Enter breaks a line of the body rather than pressing the dialog's default.
   if (m_editBody && m_editBody->m_hWnd) m_editBody->ModifyStyle(0, ES_WANTRETURN);
+  MakeGrowingFields(kGrowingRows, 0);
   QvBaseMessagePage::OnInitDialog();
   SetWindowText(kCaption);
   // The attachment list over the template's place, with its own image list.
@@ -221,7 +227,8 @@ BOOL QvEditMessagePage::OnInitDialog() {
   if (m_editBody && m_editBody->m_hWnd && Field(kAttachRow)) m_editBody->SetPrevWindow(Field(kAttachRow)->m_hWnd);
   RefreshAttachments();
   if (m_menuId) CreateCommandBar(m_menuId);
-  Layout(false);
+  Layout(false);  // the widths the heights follow
+  if (FitFieldHeights(kGrowingRows)) Layout(false);
   return TRUE;
 }
 
@@ -498,7 +505,12 @@ void QvEditMessagePage::PasteText() {
 
 // --- handlers ---------------------------------------------------------------------
 
-void QvEditMessagePage::OnSize(UINT type, int cx, int cy) { QvBaseMessagePage::OnSize(type, cx, cy); }
+// Also a field's notice that its line count changed: the rows follow it,
+// and a new width wraps them anew.
+void QvEditMessagePage::OnSize(UINT type, int cx, int cy) {
+  QvBaseMessagePage::OnSize(type, cx, cy);
+  if (IsInitialised() && FitFieldHeights(kGrowingRows)) Layout(true);
+}
 
 void QvEditMessagePage::OnChooseAddress(UINT id) {
   const int source = id == kChooseReceived ? kFromRecvHistory : id == kChooseSent ? kFromSendHistory : kFromContacts;

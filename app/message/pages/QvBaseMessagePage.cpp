@@ -8,6 +8,7 @@
 #include "app/foundation/Contacts.h"
 #include "app/foundation/MessageBoxes.h"
 #include "app/foundation/QvFlatButton.h"
+#include "app/foundation/QvFlexibleEdit.h"
 #include "app/foundation/QvMiddleError.h"
 #include "app/foundation/ScrollSupport.h"
 #include "app/mailops/CurrentAccount.h"
@@ -77,15 +78,6 @@ bool CopyOut(const std::wstring& text, wchar_t* buffer, int bufferChars) {
   return true;
 }
 
-std::wstring JoinList(const CStringArray& list) {
-  std::wstring out;
-  for (INT_PTR i = 0; i < list.GetSize(); ++i) {
-    if (!out.empty()) out += L",";
-    out += list[i].GetString();
-  }
-  return out;
-}
-
 DWORD FileSizeOf(const std::wstring& path, bool* found) {
   qv::ScopedHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   *found = file.is_valid();
@@ -136,6 +128,42 @@ void QvBaseMessagePage::SetRowControls(Row row, std::unique_ptr<CWnd> label, std
   m_fields[row] = std::move(field);
 }
 
+// With a space after each comma: a field that wraps breaks between addresses.
+CString QvBaseMessagePage::JoinAddresses(const CStringArray& list) {
+  CString out;
+  for (INT_PTR i = 0; i < list.GetSize(); ++i) {
+    if (i > 0) out += L", ";
+    out += list[i];
+  }
+  return out;
+}
+
+void QvBaseMessagePage::MakeGrowingFields(std::initializer_list<Row> rows, DWORD add) {
+  for (Row row : rows) {
+    if (auto* field = dynamic_cast<QvFlexibleEdit*>(Field(row))) {
+      ReplaceTemplateControl(*field, kFieldIds[row], ES_MULTILINE | add, ES_AUTOHSCROLL);
+    }
+  }
+}
+
+bool QvBaseMessagePage::FitFieldHeights(std::initializer_list<Row> rows) {
+  bool changed = false;
+  for (Row row : rows) {
+    auto* field = dynamic_cast<QvFlexibleEdit*>(Field(row));
+    if (!field || !field->m_hWnd || !(field->GetStyle() & WS_VISIBLE)) continue;
+    CRect now;
+    field->GetWindowRect(&now);
+    const int needed = field->NeededHeight();
+    if (needed != now.Height()) {
+      ResizeToContentHeight(field->m_hWnd, needed);
+      changed = true;
+    }
+    // Lines it scrolled away while it was shorter come back into it.
+    if (const int first = field->GetFirstVisibleLine(); first > 0) field->LineScroll(-first);
+  }
+  return changed;
+}
+
 void QvBaseMessagePage::SetTemplatePathChooser(std::wstring (*chooser)(CWnd*)) { g_templateChooser = chooser; }
 
 void QvBaseMessagePage::FocusBody(int, int) {
@@ -168,15 +196,15 @@ void QvBaseMessagePage::FillFromRecord(int a, int b) {
   BeforeFill(a, b);
   if (m_body && m_body->m_hWnd) m_body->SendMessage(EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_UPDATE | ENM_SCROLL);
   if (!m_record) return;
-  const std::wstring texts[kRowCount] = {m_record->dateText.GetString(), m_record->from.GetString(),
-                                         JoinList(m_record->toList),      JoinList(m_record->ccList),
-                                         JoinList(m_record->bccList),     m_record->subject.GetString(),
-                                         L""};
+  const CString texts[kRowCount] = {m_record->dateText,           m_record->from,
+                                    JoinAddresses(m_record->toList),  JoinAddresses(m_record->ccList),
+                                    JoinAddresses(m_record->bccList), m_record->subject,
+                                    CString()};
   for (int row : {kDateRow, kFromRow, kToRow, kCcRow, kBccRow, kSubjectRow}) {
     CWnd* field = m_fields[row].get();
     if (!field || !field->m_hWnd) continue;
     field->SetRedraw(FALSE);
-    field->SetWindowText(texts[row].c_str());
+    field->SetWindowText(texts[row]);
     field->SetRedraw(TRUE);
     field->Invalidate();
   }

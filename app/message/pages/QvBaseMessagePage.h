@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -95,6 +96,32 @@ class QvBaseMessagePage : public QvMessagePage {
   // Lets a subclass give a row its own control classes before the dialog
   // is made (the page subclasses the template's controls with them).
   void SetRowControls(Row row, std::unique_ptr<CWnd> label, std::unique_ptr<CWnd> field);
+  // Makes `control` in the place of the template's control `id`, with its
+  // style changed by `add` and `remove`, at the template control's place in
+  // the tab order.
+  template <typename Control>
+  bool ReplaceTemplateControl(Control& control, UINT id, DWORD add = 0, DWORD remove = 0) {
+    HWND placeholder = ::GetDlgItem(m_hWnd, static_cast<int>(id));
+    if (!placeholder || control.m_hWnd) return false;
+    CRect r;
+    ::GetWindowRect(placeholder, &r);
+    ScreenToClient(&r);
+    const DWORD style = (static_cast<DWORD>(::GetWindowLongW(placeholder, GWL_STYLE)) & ~remove) | add;
+    HWND before = ::GetWindow(placeholder, GW_HWNDPREV);
+    ::DestroyWindow(placeholder);
+    if (!control.Create(style | WS_CHILD, r, this, id)) return false;
+    ::SetWindowPos(control.m_hWnd, before ? before : HWND_TOP, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return true;
+  }
+  // An address row's text: its addresses joined by ", ".
+  static CString JoinAddresses(const CStringArray& list);
+  // The header fields that grow with their text: made in the template's
+  // places as wrapping fields of many lines, never scrolling sideways.
+  void MakeGrowingFields(std::initializer_list<Row> rows, DWORD add);
+  // Makes each shown growing field of `rows` as tall as its lines; true when
+  // one of them changed height.
+  bool FitFieldHeights(std::initializer_list<Row> rows);
   // Lays the header out again and sizes the body; `keepCaret` keeps the caret in view.
   void Layout(bool keepCaret);
   void ScrollTo(int position);

@@ -73,11 +73,12 @@ bool QvSubjectEdit::OnSubjectKey(UINT key, LPARAM flags, LRESULT* result) {
     case VK_RIGHT:
       if (!modifier) ::PostMessageW(::GetParent(m_hWnd), kStepMessageRequest, key == VK_LEFT ? 1 : 0, 0);
       return true;
+    // The neighbours are the field's own, whoever set them and through what.
     case VK_UP:
-      if (prev_) MoveFocusTo(prev_, 1);
+      if (HWND prev = PrevWindow()) MoveFocusTo(prev, 1);
       return true;
     case VK_DOWN:
-      if (next_) MoveFocusTo(next_, 2);
+      if (HWND next = NextWindow()) MoveFocusTo(next, 2);
       return true;
     default:
       return false;

@@ -10,15 +10,6 @@ class QvSubjectEdit : public QvFlexibleEdit {
  public:
   QvSubjectEdit();
 
-  // Kept here too: the read-only keys step to them.
-  void SetPrevWindow(HWND hwnd) {
-    QvFlexibleEdit::SetPrevWindow(hwnd);
-    prev_ = hwnd;
-  }
-  void SetNextWindow(HWND hwnd) {
-    QvFlexibleEdit::SetNextWindow(hwnd);
-    next_ = hwnd;
-  }
   // The glyph height the field draws its pictographs at.
   int PaintFontHeight() const { return fontHeight_; }
 
@@ -51,8 +42,6 @@ class QvSubjectEdit : public QvFlexibleEdit {
   void RepaintPictographCells();
 
   Selector selector_;
-  HWND prev_ = nullptr;
-  HWND next_ = nullptr;
   bool composing_ = false;
   WPARAM compositionW_ = 0;
   LPARAM compositionL_ = 0;

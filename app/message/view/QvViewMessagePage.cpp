@@ -218,12 +218,7 @@ bool QvViewMessagePage::IsStored() const { return m_record && m_record->notFromS
 BOOL QvViewMessagePage::OnInitDialog() {
   // The attachment list is made in the template's place, with its pictures.
   if (QvAttachedFileListCtrl* list = AttachmentList()) ReplaceTemplateControl(*list, kFieldIds[kAttachRow]);
-  // The header fields grow with their text: many lines, no side scrolling.
-  for (Row row : {kDateRow, kFromRow, kToRow, kCcRow, kSubjectRow}) {
-    if (auto* field = dynamic_cast<QvFlexibleEdit*>(Field(row))) {
-      ReplaceTemplateControl(*field, kFieldIds[row], ES_MULTILINE | ES_READONLY, ES_AUTOHSCROLL);
-    }
-  }
+  MakeGrowingFields({kDateRow, kFromRow, kToRow, kCcRow, kSubjectRow}, ES_READONLY);
   QvBaseMessagePage::OnInitDialog();
   m_menuId = static_cast<uint16_t>(MessageKind() != 0 ? m_kindMenu : m_plainMenu);
   CreateCommandBar(MenuForKind());
@@ -268,19 +263,17 @@ void QvViewMessagePage::ArrangeRows() {
   // Every field as high as its text; an address field of more than three
   // lines shows three and the ellipsis marker unless all is shown.
   m_collapsible = 0;
-  for (Row row : {kDateRow, kFromRow, kToRow, kCcRow, kSubjectRow}) {
+  for (Row row : {kFromRow, kToRow, kCcRow}) {
     auto* field = dynamic_cast<QvFlexibleEdit*>(Field(row));
     if (!field || !field->m_hWnd || !(field->GetStyle() & WS_VISIBLE)) continue;
-    if (row == kFromRow || row == kToRow || row == kCcRow) {
-      if (field->IsTruncated()) field->SetWindowText(FieldText(row));
-      field->ClearTruncated();
-      if (field->GetLineCount() > kShownAddressLines) {
-        m_collapsible = 1;
-        if (!m_showAll) field->TruncateAtLine(kShownAddressLines);
-      }
+    if (field->IsTruncated()) field->SetWindowText(FieldText(row));
+    field->ClearTruncated();
+    if (field->GetLineCount() > kShownAddressLines) {
+      m_collapsible = 1;
+      if (!m_showAll) field->TruncateAtLine(kShownAddressLines);
     }
-    ResizeToContentHeight(field->m_hWnd, field->NeededHeight());
   }
+  FitFieldHeights({kDateRow, kFromRow, kToRow, kCcRow, kSubjectRow});
   Layout(false);
 }
 
@@ -288,12 +281,7 @@ CString QvViewMessagePage::FieldText(Row row) const {
   if (!m_record) return CString();
   const CStringArray* list = row == kToRow ? &m_record->toList : row == kCcRow ? &m_record->ccList : nullptr;
   if (!list) return row == kFromRow ? m_record->from : CString();
-  CString text;
-  for (INT_PTR i = 0; i < list->GetSize(); ++i) {
-    if (i > 0) text += L",";
-    text += (*list)[i];
-  }
-  return text;
+  return JoinAddresses(*list);
 }
 
 void QvViewMessagePage::LinkNeighbours() {
@@ -706,26 +694,59 @@ LRESULT QvViewMessagePage::OnAreaSelect(WPARAM wParam, LPARAM) {
   return 0;
 }
 
-LRESULT QvViewMessagePage::OnMoveFocus(WPARAM wParam, LPARAM) {
+LRESULT QvViewMessagePage::OnMoveFocus(WPARAM wParam, LPARAM lParam) {
   CRect client;
   GetClientRect(&client);
+  HWND target = reinterpret_cast<HWND>(lParam);
   switch (wParam) {
     case 1:
-      ScrollTo(std::max(ScrollPosition() - LineHeight(), 0));
-      break;
     case 2:
-      ScrollTo(ScrollPosition() + LineHeight());
+      ScrollTo(wParam == 1 ? std::max(ScrollPosition() - LineHeight(), 0) : ScrollPosition() + LineHeight());
+      // A header field about to take the focus shows its first line: one
+      // above the page's top would find its selection out of sight and drop it.
+      if (target && ::IsChild(m_hWnd, target) && !(m_body && target == m_body->m_hWnd)) {
+        RECT r{};
+        ::GetWindowRect(target, &r);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        ShowPageLine(r.top);
+      }
       break;
     case 3:
-      ScrollTo(ScrollPosition() - client.Height());
+    case 4: {
+      // An address field stepped to its neighbouring address: the page
+      // follows the selection, which a whole page's turn would leave behind
+      // (and the field's next step would then find nothing selected).
+      const int row = FocusedRow();
+      if (row == kFromRow || row == kToRow || row == kCcRow) {
+        KeepSelectionInView(Field(static_cast<Row>(row)));
+      } else {
+        ScrollTo(ScrollPosition() + (wParam == 3 ? -client.Height() : client.Height()));
+      }
       break;
-    case 4:
-      ScrollTo(ScrollPosition() + client.Height());
-      break;
+    }
     default:
       break;
   }
   return 0;
+}
+
+void QvViewMessagePage::KeepSelectionInView(CWnd* field) {
+  int start = 0, end = 0;
+  ::SendMessageW(field->m_hWnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  const LRESULT at = ::SendMessageW(field->m_hWnd, EM_POSFROMCHAR, static_cast<WPARAM>(std::min(start, end)), 0);
+  POINT top{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+  ::MapWindowPoints(field->m_hWnd, m_hWnd, &top, 1);
+  ShowPageLine(top.y);
+}
+
+void QvViewMessagePage::ShowPageLine(int top) {
+  CRect client;
+  GetClientRect(&client);
+  if (top < 0) {
+    ScrollTo(ScrollPosition() + top);
+  } else if (top + LineHeight() > client.bottom) {
+    ScrollTo(ScrollPosition() + top + LineHeight() - client.bottom);
+  }
 }
 
 LRESULT QvViewMessagePage::OnBack(WPARAM, LPARAM) {

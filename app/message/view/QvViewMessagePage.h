@@ -99,19 +99,11 @@ class QvViewMessagePage : public QvBaseMessagePage {
   virtual bool BodyLinksComposeAsMailto() const { return false; }
   // Asks before the attachments are removed; true to go on.
   virtual bool AskRemoveAttachments();
-  // Makes `control` in the place of the template's control `id`, with its
-  // style changed by `add` and `remove`.
-  template <typename Control>
-  bool ReplaceTemplateControl(Control& control, UINT id, DWORD add = 0, DWORD remove = 0) {
-    HWND placeholder = ::GetDlgItem(m_hWnd, static_cast<int>(id));
-    if (!placeholder || control.m_hWnd) return false;
-    CRect r;
-    ::GetWindowRect(placeholder, &r);
-    ScreenToClient(&r);
-    const DWORD style = (static_cast<DWORD>(::GetWindowLongW(placeholder, GWL_STYLE)) & ~remove) | add;
-    ::DestroyWindow(placeholder);
-    return control.Create(style | WS_CHILD, r, this, id) != FALSE;
-  }
+  // Scrolls the page just so far that the start of `field`'s selection shows.
+  void KeepSelectionInView(CWnd* field);
+  // Scrolls the page just so far that the line at `top` (client
+  // coordinates) shows whole.
+  void ShowPageLine(int top);
   // Shows or hides the header rows by content and lays out again.
   void ArrangeRows();
   QvAddressView* AddressField(Row row) const;
