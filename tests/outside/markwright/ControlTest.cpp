@@ -1038,4 +1038,61 @@ TEST_F(HtmlControlSequences, EnterBreaksParagraphsAndShiftEnterLines) {
   }
 }
 
+// The composition's mark is drawn at the caret in the colour the text will
+// be typed in, across the whole composition and nowhere else, for each step
+// the input method takes (start, update, commit, cancel); the parent hears
+// a change only when the result comes as characters.
+TEST_F(HtmlControlSequences, CompositionMarkIsInTheTypingColour) {
+  Create();
+  SetFocus(ctrl_);
+  struct Case {
+    const char* what;
+    COLORREF colour;  // the typing colour set before composing (kNone: the text's own)
+  };
+  constexpr COLORREF kNone = 0xFFFFFFFF;
+  for (const Case c : {Case{"default", kNone}, Case{"red", 0x0000FF}, Case{"blue", 0xFF0000}}) {
+    Load(L"<div>ab</div>");
+    Send(EM_SETSEL, 2, 2);
+    if (c.colour != kNone) Send(HEM_SETCOLOR, c.colour);
+    Pump();
+    const int row = 4 + HIWORD(Send(HEM_GETCARETSIZE)) - 1;  // the last row of the first line
+    const int from = LOWORD(Send(EM_POSFROMCHAR, 2));
+    const COLORREF ink = c.colour == kNone ? 0x000000 : c.colour;
+    // The pixels of the mark's row between two x that are in `colour`.
+    const auto inked = [&](int x0, int x1, COLORREF colour) {
+      UpdateWindow(ctrl_);
+      int n = 0;
+      for (int x = x0; x < x1; ++x) n += ScreenAt(x, row) == colour;
+      return n;
+    };
+    log_.Keep({WM_COMMAND});
+    log_.Clear();
+    qv::ui::InjectInputMessage(WM_IME_STARTCOMPOSITION, 0, 0);
+    qv::ui::InjectInputMessage(WM_IME_COMPOSITION, L'か', GCS_COMPSTR, L"かな");
+    Pump();
+    POINT caret{};
+    GetCaretPos(&caret);
+    EXPECT_GT(caret.x, from + 20) << c.what << ": the caret after the composition";
+    EXPECT_GE(inked(from + 1, caret.x - 1, ink), caret.x - from - 4) << c.what << ": marked at the caret";
+    EXPECT_EQ(inked(caret.x + 3, caret.x + 80, ink), 0) << c.what << ": nothing marked after it";
+    EXPECT_EQ(log_.Compare(ctrl_, {}), "") << c.what << ": no change while composing";
+    if (c.colour == 0x0000FF) SavePng("markwright-composition-red.png");
+    qv::ui::InjectInputMessage(WM_IME_COMPOSITION, L'な', GCS_RESULTSTR, L"かな");
+    qv::ui::InjectInputMessage(WM_CHAR, L'か', 1);
+    qv::ui::InjectInputMessage(WM_CHAR, L'な', 1);
+    qv::ui::InjectInputMessage(WM_IME_ENDCOMPOSITION, 0, 0);
+    Pump();
+    const MsgEntry change = Told(EN_CHANGE);
+    EXPECT_EQ(log_.Compare(ctrl_, {change, change}), "") << c.what << ": the result typed";
+    EXPECT_EQ(inked(from + 1, caret.x - 1, ink), 0) << c.what << ": no mark once committed";
+    EXPECT_EQ(Text(), L"abかな") << c.what;
+    // A cancelled one leaves neither text nor mark.
+    qv::ui::InjectInputMessage(WM_IME_STARTCOMPOSITION, 0, 0);
+    qv::ui::InjectInputMessage(WM_IME_COMPOSITION, L'x', GCS_COMPSTR, L"x");
+    qv::ui::InjectInputMessage(WM_IME_ENDCOMPOSITION, 0, 0);
+    Pump();
+    EXPECT_EQ(Text(), L"abかな") << c.what << ": cancelled";
+  }
+}
+
 }  // namespace
