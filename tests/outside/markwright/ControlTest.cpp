@@ -1095,4 +1095,48 @@ TEST_F(HtmlControlSequences, CompositionMarkIsInTheTypingColour) {
   }
 }
 
+// Each kind of edit undone and done again, with what the parent hears each
+// way: the change, the height where it moved, and the format at the caret.
+TEST_F(HtmlControlSequences, EachEditKindIsUndoneAndRedone) {
+  Create();
+  QvCharFormat big;
+  big.SetFontSize(6);
+  const auto L = [](const void* p) { return reinterpret_cast<LPARAM>(p); };
+  struct Kind {
+    const char* what;
+    LONG from, to;  // the selection it is made on
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool taller;  // the content height changes
+  };
+  const Kind kinds[] = {
+      {"typing", 1, 1, WM_CHAR, L'x', 0, false},
+      {"deletion", 1, 1, WM_CHAR, VK_BACK, 0, false},
+      {"forward deletion", 1, 1, WM_KEYDOWN, VK_DELETE, 0, false},
+      {"Enter", 1, 1, WM_CHAR, L'\r', 0, true},
+      {"paste over a selection", 0, 2, EM_REPLACESEL, TRUE, L(L"貼付"), false},
+      {"size", 0, 2, HEM_SETCHARFORMAT, QVCF_SIZE, L(&big), true},
+      {"colour", 0, 2, HEM_SETCOLOR, 0x0000FF, 0, false},
+      {"picture", 1, 1, HEM_INSERTIMAGE, 0, L(picture_.c_str()), true},
+      {"rule", 1, 1, HEM_INSERTRULE, 0, 0, true},
+      {"alignment", 1, 1, HEM_PARAGRAPHON, 3, 0, false},
+      {"clear", 0, -1, WM_CLEAR, 0, 0, false},
+  };
+  for (const Kind& k : kinds) {
+    Load(L"<div>abc</div>");
+    Send(EM_SETSEL, static_cast<WPARAM>(k.from), k.to);
+    const std::wstring before = Html();
+    Send(k.message, k.wParam, k.lParam);
+    const std::wstring after = Html();
+    EXPECT_NE(after, before) << k.what;
+    std::vector<MsgEntry> heard = {Told(EN_CHANGE), Heard(HEN_FORMAT)};
+    if (k.taller) heard.insert(heard.begin(), Told(HEN_HEIGHTCHANGED));
+    Run({{k.what, EM_UNDO, 0, 0, TRUE, heard}});
+    EXPECT_EQ(Html(), before) << k.what << ": undone";
+    Run({{k.what, EM_REDO, 0, 0, TRUE, heard}});
+    EXPECT_EQ(Html(), after) << k.what << ": done again";
+  }
+}
+
 }  // namespace
