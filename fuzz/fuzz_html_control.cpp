@@ -27,11 +27,6 @@ namespace {
 
 // A control of its own for one input (no parent: nobody answers its notes).
 HWND MakeControl() {
-  static const bool registered = [] {
-    UseFuzzDeviceRoot();
-    return InitializeHtmlEditCtrl(nullptr, 0) != FALSE;
-  }();
-  (void)registered;
   return CreateWindowExW(0, HTMLEDIT_CLASS, L"", WS_POPUP | WS_VISIBLE | WS_VSCROLL, 0, 0, 240, 320, nullptr,
                          nullptr, nullptr, nullptr);
 }
@@ -104,6 +99,20 @@ void DriveControl(const std::string& html, const uint8_t* script, size_t size) {
 }
 
 }  // namespace
+
+// Once before any input: the class registered, and every face the control
+// draws with (plain, bold, italic, both) found, so that the font library's
+// own tables, made on the first look-up and freed only at exit, are in place
+// before the leak checks of the inputs start.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  UseFuzzDeviceRoot();
+  InitializeHtmlEditCtrl(nullptr, 0);
+  const HWND hwnd = MakeControl();
+  SendMessageW(hwnd, HEM_LOADHTML, reinterpret_cast<WPARAM>(L"x<b>b</b><i>i</i><b><i>bi</i></b>あ\uE63E"), 0);
+  UpdateWindow(hwnd);
+  DestroyWindow(hwnd);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
