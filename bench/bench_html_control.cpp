@@ -1,8 +1,11 @@
 // The HTML edit control: a 100 KB decorated mail loaded, laid out and
 // painted to its first screen; a 1 MB one with 20 pictures by "cid:" the
 // same way; 1,000 characters typed into a 100 KB document, each to its
-// repainted screen; and the control's parse into its model beside gumbo's
-// own parse of the same text (the ratio is what the model costs over the tree).
+// repainted screen; a character typed into a 10 KB decorated body to its
+// painted pixels (the aim: 2 ms at most); the held Back key's clear of a
+// 10 KB body undone to the repainted screen (the aim: 5 ms at most); and the
+// control's parse into its model beside gumbo's own parse of the same text
+// (the ratio is what the model costs over the tree).
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
 
@@ -137,6 +140,48 @@ void BM_TypeInto100K(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TypeInto100K)->Unit(benchmark::kMicrosecond);
+
+// One character typed mid-body to the painted pixels; 200 a body.
+void BM_TypeInto10KDecorated(benchmark::State& state) {
+  Screen screen(0);
+  const std::wstring html = qv::Utf8ToWide(MakeMail(10 * 1024, 0));
+  int typed = 200;
+  for (auto _ : state) {
+    if (typed == 200) {
+      state.PauseTiming();
+      screen.Open(html);
+      const LRESULT middle = SendMessageW(screen.control, HEM_GETTEXTLENGTH, 0, 0) / 2;
+      SendMessageW(screen.control, EM_SETSEL, static_cast<WPARAM>(middle), middle);
+      UpdateWindow(screen.control);
+      typed = 0;
+      state.ResumeTiming();
+    }
+    SendMessageW(screen.control, WM_CHAR, L"あいうえおabc "[typed % 9], 0);
+    UpdateWindow(screen.control);
+    ++typed;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TypeInto10KDecorated)->Unit(benchmark::kMicrosecond);
+
+// The held Back key's clear (all replaced by nothing, undoably) of a 10 KB
+// decorated body, then its undo to the repainted screen: only the undo timed.
+void BM_UndoClearOf10K(benchmark::State& state) {
+  Screen screen(0);
+  const std::wstring html = qv::Utf8ToWide(MakeMail(10 * 1024, 0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    screen.Open(html);
+    SendMessageW(screen.control, EM_SETSEL, 0, -1);
+    SendMessageW(screen.control, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L""));
+    UpdateWindow(screen.control);
+    state.ResumeTiming();
+    if (!SendMessageW(screen.control, EM_UNDO, 0, 0)) state.SkipWithError("nothing to undo");
+    UpdateWindow(screen.control);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_UndoClearOf10K)->Unit(benchmark::kMicrosecond);
 
 void BM_ParseIntoModel100K(benchmark::State& state) {
   const std::string html = MakeMail(100 * 1024, 0);

@@ -44,4 +44,9 @@ std::u16string ImeComposition::ReadFrom(HWND hwnd) {
   return WideToUtf16(text);
 }
 
+std::u16string ImeComposition::TextAfter(HWND hwnd, UINT message, LPARAM lParam, bool editable) {
+  const bool composing = message == WM_IME_COMPOSITION && (lParam & GCS_COMPSTR) && !(lParam & GCS_RESULTSTR);
+  return composing && editable ? ReadFrom(hwnd) : std::u16string();
+}
+
 }  // namespace qv::ui::text

@@ -44,6 +44,11 @@ class ImeComposition {
 
   // The composition string of the window's input context (empty without one).
   static std::u16string ReadFrom(HWND hwnd);
+  // What an edit shows after one of the input method's messages
+  // (WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION, WM_IME_ENDCOMPOSITION): the
+  // string being composed while one is, for an edit that takes text; empty
+  // when it started, ended, or its result is on its way as characters.
+  static std::u16string TextAfter(HWND hwnd, UINT message, LPARAM lParam, bool editable);
 
  private:
   std::u16string text_;

@@ -718,11 +718,7 @@ LRESULT TextEngine::DlgCode(const MSG* msg) const {
 }
 
 void TextEngine::Composition(UINT message, LPARAM lParam) {
-  if (message == WM_IME_COMPOSITION && (lParam & GCS_COMPSTR) && !(lParam & GCS_RESULTSTR) && !ReadOnly()) {
-    LayOutComposition(ImeComposition::ReadFrom(hwnd_));
-  } else {
-    LayOutComposition(u"");  // started, ended, or the result is on its way as characters
-  }
+  LayOutComposition(ImeComposition::TextAfter(hwnd_, message, lParam, !ReadOnly()));
   // The composition takes room as typed text does: the view follows its end.
   ScrollToCaret();
   UpdateScrollBars();

@@ -866,3 +866,277 @@ TEST_F(HtmlControl, ScrollBarFollowsContentAndView) {
 }
 
 }  // namespace
+
+namespace {
+
+using qv::seams::MsgEntry;
+namespace seq = qv::seams::seq;
+
+// What the parent hears from the control (id 1070): a command, a
+// notification by its code, or one of the part reports with its wParam.
+MsgEntry Told(int code) { return {WM_COMMAND, seq::sent | seq::parent | seq::wparam, MAKEWPARAM(1070, code)}; }
+MsgEntry Heard(UINT code) { return {WM_NOTIFY, seq::sent | seq::parent | seq::code, 0, 0, code}; }
+MsgEntry Report(UINT message, WPARAM w) { return {message, seq::sent | seq::parent | seq::wparam, w}; }
+MsgEntry Maybe(MsgEntry e) {
+  e.flags |= seq::optional;
+  return e;
+}
+
+// One message to the control: its answer (kAny: not compared) and what the
+// parent hears while the control takes it, in order.
+struct Sent {
+  const char* what;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  LRESULT answer;
+  std::vector<MsgEntry> heard;
+};
+constexpr LRESULT kAny = -12345;
+
+class HtmlControlSequences : public HtmlControl {
+ protected:
+  void Run(const std::vector<Sent>& table) {
+    for (const Sent& s : table) {
+      log_.Keep({WM_COMMAND, WM_NOTIFY, HEN_PARTDROPPED, HEN_PARTSCHANGED, HEN_DOCUMENTERROR});
+      log_.Clear();
+      const LRESULT got = Send(s.message, s.wParam, s.lParam);
+      if (s.answer != kAny) {
+        EXPECT_EQ(got, s.answer) << s.what;
+      }
+      EXPECT_EQ(log_.Compare(ctrl_, s.heard), "") << s.what;
+    }
+  }
+  std::wstring Text() {
+    wchar_t out[256] = {};
+    Send(HEM_GETTEXT, 256, reinterpret_cast<LPARAM>(out));
+    return out;
+  }
+};
+
+// Every private message in one running document, with its answer and what
+// the parent hears: the typing format reported, pictures asked for and
+// checked, the height and the change told, inline parts the edit dropped,
+// a document too large to hold.
+TEST_F(HtmlControlSequences, PrivateMessagesAndWhatTheParentHears) {
+  Create();
+  QvHtmlFileList files;
+  files.Add(picture_, L"pic.png", L"image/png", L"cid:a");
+  QvCharFormat bold;
+  bold.SetAttribute(QVCF_BOLD);
+  CHARRANGE range{};
+  POINT caret{};
+  RECT rect{};
+  int record[2] = {0, 0};
+  wchar_t buffer[HTMLEDIT_MAXLINK] = {};
+  const std::wstring html = L"<div>ab <a href='http://x.jp/'>link</a></div><div><img src='cid:a'></div>";
+  const std::wstring big = L"<div>" + std::wstring(2200000, L'x');
+  const auto W = [](const void* p) { return reinterpret_cast<WPARAM>(p); };
+  const auto L = [](const void* p) { return reinterpret_cast<LPARAM>(p); };
+  const MsgEntry format = Heard(HEN_FORMAT);
+  const MsgEntry change = Told(EN_CHANGE);
+  const MsgEntry height = Told(HEN_HEIGHTCHANGED);
+  Run({
+      {"file lists", HEM_SETFILELISTS, W(&files), 0, TRUE, {}},
+      {"load: the picture asked for", HEM_LOADHTML, W(html.c_str()), 0, TRUE, {Heard(HEN_RESOLVE), height}},
+      {"text length", HEM_GETTEXTLENGTH, 0, 0, 10, {}},  // "ab link" CR LF and the picture's mark
+      {"text", HEM_GETTEXT, 256, L(buffer), 10, {}},
+      {"caret to the end", HEM_CARETTOEND, 0, 0, TRUE, {format}},
+      {"selection", HEM_GETSELECTION, 0, L(&range), 9, {}},  // a paragraph end and the picture
+      {"caret to the top", HEM_CARETTOTOP, 0, 0, TRUE, {format}},
+      {"caret position", HEM_GETCARETPOS, 0, L(&caret), kAny, {}},
+      {"caret size", HEM_GETCARETSIZE, 0, 0, kAny, {}},
+      {"typing format", HEM_SETCHARFORMAT, QVCF_BOLD, L(&bold), TRUE, {format}},
+      {"typing colour", HEM_SETCOLOR, 0x0000FF, 0, TRUE, {format}},
+      {"text added at the end", HEM_APPENDTEXT, 0, L(L"\r\nsig"), 4, {height, change}},
+      {"a rule", HEM_INSERTRULE, 0, 0, TRUE, {height, change}},
+      {"centred", HEM_PARAGRAPHON, 2, 0, TRUE, {change, format}},
+      {"back to the left", HEM_PARAGRAPHOFF, static_cast<WPARAM>(-1), 2, TRUE, {change, format}},
+      {"scrolling text", HEM_PARAGRAPHON, 4, 0, TRUE, {Maybe(height), change, format}},
+      {"no longer", HEM_PARAGRAPHOFF, 4, 0, TRUE, {Maybe(height), change, format}},
+      {"background", HEM_SETBKCOLOR, 0x00FFFF, 0, TRUE, {}},
+      // Beside the other picture, as tall: the height stays.
+      {"a picture from the device", HEM_INSERTIMAGE, 0, L(picture_.c_str()), 0,
+       {Heard(HEN_IMAGEINSERTING), Heard(HEN_IMAGECHECK), change}},
+      {"the first link", HEM_SELECTLINK, 0, 0, TRUE, {}},
+      {"no second", HEM_SELECTLINK, 1, 0, FALSE, {}},
+      {"its address's length", HEM_GETLINKLENGTH, 0, 0, 12, {}},
+      {"its address", HEM_GETLINKTEXT, HTMLEDIT_MAXLINK, L(buffer), 12, {}},
+      {"its rectangle", HEM_GETLINKRECT, 0, L(&rect), TRUE, {}},
+      {"no next link", HEM_MOVELINKFOCUS, 0, 0, FALSE, {}},
+      {"the last link", HEM_FOCUSLASTLINK, 0, 0, TRUE, {}},
+      {"the link at a character", HEM_LINKATCHAR, 3, L(buffer), 2, {}},
+      {"none at another", HEM_LINKATCHAR, 0, L(buffer), 0, {}},
+      {"selection mode", HEM_SELECTIONMODE, 1, 0, TRUE, {}},
+      {"the caret extends", WM_KEYDOWN, VK_RIGHT, 0, 0, {format}},
+      {"normal mode", HEM_SELECTIONMODE, 0, 0, TRUE, {}},
+      {"record", HEM_SETRECORD, W(record), 0, TRUE, {}},
+      {"all", EM_SETSEL, 0, -1, 0, {format}},
+      {"cleared: the inline part dropped", WM_CLEAR, 0, 0, 0,
+       {height, change, Report(HEN_PARTDROPPED, 0), Report(HEN_PARTSCHANGED, 1)}},
+      {"back", EM_UNDO, 0, 0, TRUE, {Maybe(Heard(HEN_RESOLVE)), height, change, format}},
+      {"HTML length", HEM_GETHTML, 0, 0, kAny, {}},
+      {"out of decoration", HEM_LEAVEDECORATION, 0, 0, TRUE, {}},
+      {"no format report", HEM_CARETTOEND, 0, 0, TRUE, {}},
+      {"reading", HEM_READINGMODE, 0, 0, TRUE, {}},
+      {"too large", HEM_LOADHTML, W(big.c_str()), 0, TRUE, {height, Report(HEN_DOCUMENTERROR, 0)}},
+  });
+  EXPECT_EQ(std::wstring(buffer).substr(0, 12), L"http://x.jp/");
+  EXPECT_GT(record[1], 0);
+  EXPECT_GT(rect.right, rect.left);
+}
+
+// The held Back key's clear (all selected, replaced by nothing as an edit
+// the caller may undo) of a decorated body with two lines, a colour, a size,
+// a pictograph and a picture: undo brings it all back, redo clears again.
+TEST_F(HtmlControlSequences, HeldBackClearIsUndone) {
+  Create();
+  SetFocus(ctrl_);
+  Load(L"<div><font color=\"#ff0000\">赤</font><font size=\"6\">大</font>\uE63E</div><div>二行目</div>");
+  Send(EM_SETSEL, 4, 4);
+  Send(HEM_INSERTIMAGE, 0, reinterpret_cast<LPARAM>(picture_.c_str()));
+  const std::wstring before = Html();
+  const MsgEntry change = Told(EN_CHANGE);
+  const MsgEntry height = Told(HEN_HEIGHTCHANGED);
+  Run({
+      {"all", EM_SETSEL, 0, -1, 0, {Heard(HEN_FORMAT)}},
+      {"cleared", EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L""), 0, {height, change}},
+      {"undoable", EM_CANUNDO, 0, 0, TRUE, {}},
+      {"undone", EM_UNDO, 0, 0, TRUE, {height, change, Heard(HEN_FORMAT)}},
+      {"redone", EM_REDO, 0, 0, TRUE, {height, change, Heard(HEN_FORMAT)}},
+  });
+  EXPECT_EQ(Text(), L"");
+  EXPECT_TRUE(Send(EM_UNDO));
+  EXPECT_EQ(Html(), before);
+  EXPECT_NE(before.find(L"color=\"#ff0000\""), std::wstring::npos);
+  EXPECT_NE(before.find(L"size=\"6\""), std::wstring::npos);
+  EXPECT_NE(before.find(L"\uE63E"), std::wstring::npos);
+  EXPECT_NE(before.find(L"<img"), std::wstring::npos);
+}
+
+// Enter breaks the paragraph; Shift+Enter breaks the line inside it. Each
+// is one step to undo, and the parent hears the change and the new height.
+TEST_F(HtmlControlSequences, EnterBreaksParagraphsAndShiftEnterLines) {
+  Create();
+  SetFocus(ctrl_);
+  struct Case {
+    bool shift;
+    const wchar_t* html;
+  };
+  for (const Case c : {Case{false, L"<div>a</div><div>b</div>"}, Case{true, L"<div>a<br>b</div>"}}) {
+    Load(L"<div>ab</div>");
+    Send(EM_SETSEL, 1, 1);
+    if (c.shift) qv::ui::InjectInputMessage(WM_KEYDOWN, VK_SHIFT, 0);
+    Pump();
+    Run({{c.shift ? "Shift+Enter" : "Enter", WM_CHAR, L'\r', 0, 0, {Told(HEN_HEIGHTCHANGED), Told(EN_CHANGE)}}});
+    if (c.shift) qv::ui::InjectInputMessage(WM_KEYUP, VK_SHIFT, 0);
+    Pump();
+    EXPECT_EQ(Html(), c.html);
+    EXPECT_EQ(Sel().cpMax, 2);
+    EXPECT_TRUE(Send(EM_UNDO));
+    EXPECT_EQ(Html(), L"<div>ab</div>");
+  }
+}
+
+// The composition's mark is drawn at the caret in the colour the text will
+// be typed in, across the whole composition and nowhere else, for each step
+// the input method takes (start, update, commit, cancel); the parent hears
+// a change only when the result comes as characters.
+TEST_F(HtmlControlSequences, CompositionMarkIsInTheTypingColour) {
+  Create();
+  SetFocus(ctrl_);
+  struct Case {
+    const char* what;
+    COLORREF colour;  // the typing colour set before composing (kNone: the text's own)
+  };
+  constexpr COLORREF kNone = 0xFFFFFFFF;
+  for (const Case c : {Case{"default", kNone}, Case{"red", 0x0000FF}, Case{"blue", 0xFF0000}}) {
+    Load(L"<div>ab</div>");
+    Send(EM_SETSEL, 2, 2);
+    if (c.colour != kNone) Send(HEM_SETCOLOR, c.colour);
+    Pump();
+    const int row = 4 + HIWORD(Send(HEM_GETCARETSIZE)) - 1;  // the last row of the first line
+    const int from = LOWORD(Send(EM_POSFROMCHAR, 2));
+    const COLORREF ink = c.colour == kNone ? 0x000000 : c.colour;
+    // The pixels of the mark's row between two x that are in `colour`.
+    const auto inked = [&](int x0, int x1, COLORREF colour) {
+      UpdateWindow(ctrl_);
+      int n = 0;
+      for (int x = x0; x < x1; ++x) n += ScreenAt(x, row) == colour;
+      return n;
+    };
+    log_.Keep({WM_COMMAND});
+    log_.Clear();
+    qv::ui::InjectInputMessage(WM_IME_STARTCOMPOSITION, 0, 0);
+    qv::ui::InjectInputMessage(WM_IME_COMPOSITION, L'か', GCS_COMPSTR, L"かな");
+    Pump();
+    POINT caret{};
+    GetCaretPos(&caret);
+    EXPECT_GT(caret.x, from + 20) << c.what << ": the caret after the composition";
+    EXPECT_GE(inked(from + 1, caret.x - 1, ink), caret.x - from - 4) << c.what << ": marked at the caret";
+    EXPECT_EQ(inked(caret.x + 3, caret.x + 80, ink), 0) << c.what << ": nothing marked after it";
+    EXPECT_EQ(log_.Compare(ctrl_, {}), "") << c.what << ": no change while composing";
+    if (c.colour == 0x0000FF) SavePng("markwright-composition-red.png");
+    qv::ui::InjectInputMessage(WM_IME_COMPOSITION, L'な', GCS_RESULTSTR, L"かな");
+    qv::ui::InjectInputMessage(WM_CHAR, L'か', 1);
+    qv::ui::InjectInputMessage(WM_CHAR, L'な', 1);
+    qv::ui::InjectInputMessage(WM_IME_ENDCOMPOSITION, 0, 0);
+    Pump();
+    const MsgEntry change = Told(EN_CHANGE);
+    EXPECT_EQ(log_.Compare(ctrl_, {change, change}), "") << c.what << ": the result typed";
+    EXPECT_EQ(inked(from + 1, caret.x - 1, ink), 0) << c.what << ": no mark once committed";
+    EXPECT_EQ(Text(), L"abかな") << c.what;
+    // A cancelled one leaves neither text nor mark.
+    qv::ui::InjectInputMessage(WM_IME_STARTCOMPOSITION, 0, 0);
+    qv::ui::InjectInputMessage(WM_IME_COMPOSITION, L'x', GCS_COMPSTR, L"x");
+    qv::ui::InjectInputMessage(WM_IME_ENDCOMPOSITION, 0, 0);
+    Pump();
+    EXPECT_EQ(Text(), L"abかな") << c.what << ": cancelled";
+  }
+}
+
+// Each kind of edit undone and done again, with what the parent hears each
+// way: the change, the height where it moved, and the format at the caret.
+TEST_F(HtmlControlSequences, EachEditKindIsUndoneAndRedone) {
+  Create();
+  QvCharFormat big;
+  big.SetFontSize(6);
+  const auto L = [](const void* p) { return reinterpret_cast<LPARAM>(p); };
+  struct Kind {
+    const char* what;
+    LONG from, to;  // the selection it is made on
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool taller;  // the content height changes
+  };
+  const Kind kinds[] = {
+      {"typing", 1, 1, WM_CHAR, L'x', 0, false},
+      {"deletion", 1, 1, WM_CHAR, VK_BACK, 0, false},
+      {"forward deletion", 1, 1, WM_KEYDOWN, VK_DELETE, 0, false},
+      {"Enter", 1, 1, WM_CHAR, L'\r', 0, true},
+      {"paste over a selection", 0, 2, EM_REPLACESEL, TRUE, L(L"貼付"), false},
+      {"size", 0, 2, HEM_SETCHARFORMAT, QVCF_SIZE, L(&big), true},
+      {"colour", 0, 2, HEM_SETCOLOR, 0x0000FF, 0, false},
+      {"picture", 1, 1, HEM_INSERTIMAGE, 0, L(picture_.c_str()), true},
+      {"rule", 1, 1, HEM_INSERTRULE, 0, 0, true},
+      {"alignment", 1, 1, HEM_PARAGRAPHON, 3, 0, false},
+      {"clear", 0, -1, WM_CLEAR, 0, 0, false},
+  };
+  for (const Kind& k : kinds) {
+    Load(L"<div>abc</div>");
+    Send(EM_SETSEL, static_cast<WPARAM>(k.from), k.to);
+    const std::wstring before = Html();
+    Send(k.message, k.wParam, k.lParam);
+    const std::wstring after = Html();
+    EXPECT_NE(after, before) << k.what;
+    std::vector<MsgEntry> heard = {Told(EN_CHANGE), Heard(HEN_FORMAT)};
+    if (k.taller) heard.insert(heard.begin(), Told(HEN_HEIGHTCHANGED));
+    Run({{k.what, EM_UNDO, 0, 0, TRUE, heard}});
+    EXPECT_EQ(Html(), before) << k.what << ": undone";
+    Run({{k.what, EM_REDO, 0, 0, TRUE, heard}});
+    EXPECT_EQ(Html(), after) << k.what << ": done again";
+  }
+}
+
+}  // namespace
