@@ -203,12 +203,9 @@ void Control::DrawPicture(HDC dc, uint32_t id, const RECT& r) {
     }
   }
   if (!pic.bitmap.get()) return;
-  HDC mem = CreateCompatibleDC(dc);
-  {
-    qv::ScopedSelectObject select(mem, pic.bitmap.get());
-    BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, mem, 0, 0, SRCCOPY);
-  }
-  DeleteDC(mem);
+  qv::ScopedCreateDC mem(CreateCompatibleDC(dc));
+  qv::ScopedSelectObject select(mem.get(), pic.bitmap.get());
+  BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, mem.get(), 0, 0, SRCCOPY);
 }
 
 }  // namespace markwright::edit

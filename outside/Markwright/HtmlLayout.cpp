@@ -81,10 +81,8 @@ Layout::Layout() : dc_(CreateCompatibleDC(nullptr)) {
   base_.lfCharSet = 1;
 }
 
-Layout::~Layout() {
-  fonts_.clear();
-  if (dc_) DeleteDC(dc_);
-}
+// The fonts go before the DC they were measured in.
+Layout::~Layout() { fonts_.clear(); }
 
 void Layout::Configure(const LOGFONTW& base, int width) {
   base_ = base;

@@ -76,7 +76,7 @@ class Layout {
   std::vector<RECT> RunRects(size_t from, size_t to) const;
 
   FontEntry& FontFor(const Format& f);
-  HDC dc() const { return dc_; }
+  HDC dc() const { return dc_.get(); }
 
   struct PaintState {
     size_t selFrom = 0, selTo = 0;
@@ -106,7 +106,7 @@ class Layout {
   // A bar down the left of the paragraph for each level it stands in.
   void PaintQuoteBars(HDC dc, int left, int top, int height, const ParagraphStyle& style) const;
 
-  HDC dc_ = nullptr;
+  qv::ScopedCreateDC dc_;
   LOGFONTW base_{};
   int width_ = 480;
   std::map<uint32_t, FontEntry> fonts_;  // by size and attributes
