@@ -190,7 +190,8 @@ std::map<HWND, std::wstring> out;
       if (std::wstring(cls) == L"MNU") continue;
       wchar_t title[128] = {};
       GetWindowTextW(h, title, 128);
-      out[h] = title;
+      // A screen's soft-key bar is a window of its own, without a title.
+      if (title[0]) out[h] = title;
     }
     return out;
   }
@@ -259,6 +260,20 @@ std::map<HWND, std::wstring> out;
       In().Key(level + 1 < path.size() || open ? XK_Right : XK_Return);
     }
   }
+  // The receive box's mail list, from the launcher's first row and the
+  // folder screen's 開く on the receive folder; its window.
+  HWND OpenReceiveList() {
+    In().Tap(Current(), 100, 46 + 24);  // 受信ﾎﾞｯｸｽ
+    EXPECT_TRUE(Up(L"受信ﾎﾞｯｸｽ")) << Tail(ReadFile(log_));
+    const auto before = Windows();
+    Focus();
+    In().Key(XK_F1);  // 開く
+    std::map<HWND, std::wstring> added;
+    EXPECT_TRUE(Within(std::chrono::seconds(20), [&] { return !(added = Added(before)).empty(); }))
+        << Tail(ReadFile(log_));
+    return added.empty() ? nullptr : added.begin()->first;
+  }
+
   // Chooses the row (through `choose`) on the screen whose window is
   // `screen` and looks for the effect the row names; then steps back out of
   // whatever came up, so that the screen is as it was.
@@ -325,6 +340,11 @@ std::map<HWND, std::wstring> out;
       const auto up = Added(before);
       const bool box = std::any_of(up.begin(), up.end(), [](const auto& w) { return IsBox(w.second); });
       Focus();
+      if (transfer && step == XK_Return) {
+        // A message window: its menu's 下書き保存 (the menu's second item).
+        Walk({1, 1});
+        continue;
+      }
       if (box) In().Key(XK_Return);
       else if (step) In().Key(step);
       else In().Tap(Current(), 425, 28);
@@ -355,6 +375,7 @@ std::map<HWND, std::wstring> out;
 
   void Frame(bool transfers);
   void FolderScreen(bool held);
+  void ReceiveList(bool replies);
 
   RunTrays trays_;
   std::map<std::string, std::string> opened_;
@@ -474,5 +495,29 @@ void CommandRun::FolderScreen(bool held) {
 }
 
 TEST_F(CommandRun, TheFolderScreensSoftKeysMenuAndKeys) { FolderScreen(false); }
+
+// The receive list's soft keys and menu on its first mail: the rows that
+// open a window or ask (the replies in a test of their own; each reply is
+// left by storing it as a draft).
+void CommandRun::ReceiveList(bool replies) {
+  if (IsSkipped()) return;
+  StartOnAccount();
+  HWND list = OpenReceiveList();
+  ASSERT_NE(list, nullptr);
+  int rows = 0;
+  ForRows("mail list", kMenu, [&](const CommandRow& r) {
+    if (r.resource != 163 || (r.effect != kOpens && r.effect != kBox)) return;
+    if ((std::wstring(r.popup) == L"返信") != replies) return;
+    ++rows;
+    Focus();
+    In().Key(XK_Home);
+    Expect(r, list, [&] { ChooseByKeys(r); });
+  });
+  EXPECT_EQ(rows, replies ? 4 : 3);
+  for (const auto& [row, titles] : opened_) std::printf("%s -> %s\n", row.c_str(), titles.c_str());
+}
+
+TEST_F(CommandRun, TheReceiveListsOpenForwardAndDelete) { ReceiveList(false); }
+TEST_F(CommandRun, TheReceiveListsReplies) { ReceiveList(true); }
 
 }  // namespace
