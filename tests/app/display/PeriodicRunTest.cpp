@@ -79,19 +79,7 @@ class PeriodicRun : public DisplayTest {
     DisplayTest::TearDown();
   }
   // The build's installer on the test's root.
-  pid_t RunInstaller() const {
-    std::vector<std::string> argv = {BuiltProgram("/setup/QvMailInstall")};
-    std::vector<std::string> all = {"QVMAIL_DEVICE_ROOT=" + root_};
-    for (char** e = environ; *e; ++e) all.push_back(*e);
-    std::vector<char*> a, e;
-    for (std::string& s : argv) a.push_back(s.data());
-    a.push_back(nullptr);
-    for (std::string& s : all) e.push_back(s.data());
-    e.push_back(nullptr);
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, a.data(), e.data()), 0);
-    return pid;
-  }
+  pid_t RunInstaller() const { return StartInstaller(root_); }
   void Advance(LONGLONG minutes) { ASSERT_TRUE(qv::clock_seam::AdvanceDeviceClock(clock_, minutes * kMinuteMs)); }
   void Deliver(int n) {
     pop_.AddMessage(user_, "From: shop@example.jp\r\nTo: me@example.com\r\nSubject: periodic " + std::to_string(n) +

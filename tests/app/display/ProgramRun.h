@@ -91,6 +91,22 @@ inline pid_t StartProgram(const std::string& root, const std::string& log, const
   return pid;
 }
 
+// The build's installer on the device root `root`, as `make run` runs it:
+// the package installed and its programs put in "\Windows"; its pid.
+inline pid_t StartInstaller(const std::string& root) {
+  std::vector<std::string> argv = {BuiltProgram("/setup/QvMailInstall")};
+  std::vector<std::string> all = {"QVMAIL_DEVICE_ROOT=" + root};
+  for (char** e = environ; *e; ++e) all.push_back(*e);
+  std::vector<char*> a, e;
+  for (std::string& s : argv) a.push_back(s.data());
+  a.push_back(nullptr);
+  for (std::string& s : all) e.push_back(s.data());
+  e.push_back(nullptr);
+  pid_t pid = -1;
+  EXPECT_EQ(posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, a.data(), e.data()), 0);
+  return pid;
+}
+
 // Polls until `done` holds (real time: another process works meanwhile).
 inline bool Within(std::chrono::milliseconds limit, const std::function<bool()>& done) {
   const auto end = std::chrono::steady_clock::now() + limit;
@@ -111,6 +127,18 @@ inline HWND AwaitWindow(const wchar_t* title, HWND other = nullptr, const wchar_
     return found != nullptr;
   });
   return found;
+}
+
+// Every top-level window on the device, of every process.
+inline std::vector<HWND> TopLevelWindows() {
+  std::vector<HWND> all;
+  EnumWindows(
+      [](HWND h, LPARAM p) {
+        reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&all));
+  return all;
 }
 
 // The exit code once the process ended within the limit; -1 otherwise.

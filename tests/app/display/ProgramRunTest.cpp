@@ -82,14 +82,7 @@ class ProgramRun : public qv::test::DisplayTest {
   }
   // Every top-level window on the device belongs to the first copy or to this test.
   void ExpectOnlyTheFirstsWindows() {
-    std::vector<HWND> all;
-    EnumWindows(
-        [](HWND h, LPARAM p) {
-          reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&all));
-    for (HWND h : all) {
+    for (HWND h : TopLevelWindows()) {
       DWORD pid = 0;
       GetWindowThreadProcessId(h, &pid);
       EXPECT_TRUE(pid == static_cast<DWORD>(first_) || pid == GetCurrentProcessId()) << "a window of process " << pid;

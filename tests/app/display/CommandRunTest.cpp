@@ -1,0 +1,523 @@
+// The command table's rows chosen in the real program as a person chooses
+// them: soft keys (F1, F2) and the menu's arrow keys and Enter, the
+// launchers' rows by taps, the accelerators by their keys. After each, the
+// effect its row names is looked for: a window or box comes up (and is sent
+// back with the Back key), the screen's window goes, or the screen shows
+// another state. One test a screen, so each stays short; the account sends
+// through the tests' postfix and receives from their dovecot.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/foundation/UiRegistry.h"
+#include "engine/public/store/QvClassificationParamInterface.h"
+#include "engine/public/store/QvFolderInterface.h"
+#include "engine/public/store/QvMessageInterface.h"
+#include "engine/public/store/QvStorageInterface.h"
+#include "platform/base/WideText.h"
+#include "platform/kernel/Library.h"
+#include "platform/ui/menu/Menu.h"
+#include "tests/app/commands/CommandTable.h"
+#include "tests/app/display/RunAccount.h"
+#include "tests/app/support/ProgramRoot.h"
+#include "tests/support/DovecotPeer.h"
+#include "tests/support/PostfixPeer.h"
+
+#include "tests/app/display/TapRun.h"  // last: Xlib's macros
+
+namespace {
+
+using namespace qv::test;
+constexpr const wchar_t* kAccount = L"仕事";
+constexpr const wchar_t* kOther = L"個人";
+constexpr const wchar_t* kFrameTitle = L"T-VELA4メール ";
+constexpr const wchar_t* kBoxTitles[] = {L"確認", L"お知らせ", L"警告", L"エラー"};
+
+std::string Utf8(const std::wstring& w) { return qv::WideToUtf8(w); }
+
+std::string Name(const CommandRow& r) {
+  std::ostringstream s;
+  s << r.screen << " " << r.resource << " [" << Utf8(r.popup) << "] " << r.item << " " << Utf8(r.label);
+  return s.str();
+}
+
+// The resource library, as the program loads it, for the menus' layout.
+HMODULE Resources() {
+  static HMODULE res = [] {
+    const char* bin = std::getenv("QV_BINARY_DIR");
+    ::setenv("QVMAIL_LIBRARY_PATH", (std::string(bin ? bin : ".") + "/outside/QvMailRes").c_str(), 1);
+    return LoadLibraryW(L"QvMailRes.dll");
+  }();
+  return res;
+}
+
+std::wstring ItemText(HMENU menu, int position) {
+  wchar_t text[256] = {};
+  GetMenuStringW(menu, static_cast<UINT>(position), text, 256, MF_BYPOSITION);
+  return text;
+}
+
+// The places from the top of `menu` down to the row's item: each the
+// item's place among the level's items that are not separators (what the
+// arrow keys step over).
+bool PathTo(HMENU menu, const std::wstring& popup, const CommandRow& r, std::vector<int>* path) {
+  int step = 0;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    // A popup's state carries its item count in the high byte: only other
+    // items can be separators.
+    HMENU sub = GetSubMenu(menu, i);
+    if (!sub && (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR)) continue;
+    path->push_back(step++);
+    if (sub) {
+      if (PathTo(sub, ItemText(menu, i), r, path)) return true;
+    } else if (GetMenuItemID(menu, i) == r.item && popup == r.popup && ItemText(menu, i) == r.label) {
+      return true;
+    }
+    path->pop_back();
+  }
+  return false;
+}
+
+class CommandRun : public TapRun {
+ protected:
+  void SetUp() override {
+    TapRun::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(In().Ready()) << "the X server's test input (XTEST) is not there";
+  }
+
+  // The account over the tests' peers, with one mail waiting on the server,
+  // and a second account to switch to; the program started on it.
+  void StartOnAccount() {
+    DovecotPeer& pop = DovecotPeer::Shared();
+    ASSERT_TRUE(pop.Ready()) << pop.Error();
+    PostfixPeer& smtp = PostfixPeer::Shared();
+    ASSERT_TRUE(smtp.Ready()) << smtp.Error();
+    // The package as `make run` installs it.
+    ASSERT_EQ(WaitEnd(StartInstaller(root_), std::chrono::seconds(20)), 0);
+    const std::string user = pop.NewMailbox();
+    pop.AddMessage(user, "From: a@example.jp\r\nTo: me@example.com\r\nSubject: waiting\r\n\r\nbody\r\n");
+    ASSERT_TRUE(MakeRunAccount(kAccount, &smtp, &pop, user, &trays_));
+    ASSERT_TRUE(StoreUnreadInEveryChild());
+    ASSERT_TRUE(QueueInOutbox());
+    ASSERT_TRUE(AddRule());
+    ASSERT_TRUE(MakeSeededAccount({kOther, 6, 2}));
+    ASSERT_TRUE(SetProgramValue(L"LastSelectAccount", kAccount));
+    const std::string cas = root_ + "/cas.pem";
+    std::ofstream(cas, std::ios::binary) << ReadFile(smtp.CaFile()) << ReadFile(pop.CaFile());
+    StartTrusting(cas);
+    ASSERT_TRUE(LauncherShown()) << ReadFile(log_);
+  }
+
+  // Two unread mails in the receive box and each folder below it, for the commands
+  // that mark, classify or list them.
+  bool StoreUnreadInEveryChild() {
+    std::unique_ptr<QvAccountInfoInterface> account(QvAccountInfoInterface::OpenAccountInfo(kAccount, L""));
+    std::unique_ptr<QvStorageInterface> storage(account ? account->OpenStorage() : nullptr);
+    std::unique_ptr<QvFolderInterface> box(storage ? storage->OpenFolder(trays_.box) : nullptr);
+    std::vector<unsigned long> children;
+    if (!box || !box->GetFolderIds(&children) || children.empty()) return false;
+    children.push_back(trays_.box);
+    for (unsigned long id : children) {
+      std::unique_ptr<QvFolderInterface> folder(storage->OpenFolder(id));
+      for (int i = 0; folder && i < 2; ++i) {
+        QvMessageInterface::Attributes a;
+        a.mask = QvMessageInterface::kUnread | QvMessageInterface::kKind | QvMessageInterface::kDate;
+        a.unread = true;
+        a.kind = QvMessageInterface::kReceived;
+        a.date = SYSTEMTIME{2026, 12, 3, 8, 9, static_cast<WORD>(i), 0, 0};
+        unsigned long message = 0;
+        const std::string raw = "From: b@example.jp\r\nSubject: unread " + std::to_string(i) + "\r\n\r\nbody\r\n";
+        if (!folder->CreateMessage(&message, a, raw)) return false;
+      }
+    }
+    return true;
+  }
+
+  // A rule that takes each folder's first unread mail ("unread 0") to the
+  // second folder below the receive box, for 振り分け直す.
+  bool AddRule() {
+    std::unique_ptr<QvAccountInfoInterface> account(QvAccountInfoInterface::OpenAccountInfo(kAccount, L""));
+    std::unique_ptr<QvStorageInterface> storage(account ? account->OpenStorage() : nullptr);
+    std::unique_ptr<QvFolderInterface> box(storage ? storage->OpenFolder(trays_.box) : nullptr);
+    std::vector<unsigned long> children;
+    if (!box || !box->GetFolderIds(&children) || children.size() < 2) return false;
+    std::unique_ptr<QvClassificationParamInterface> rules(account->OpenClassificationParamInterface());
+    QvClassificationParamInterface::Attributes rule;
+    rule.name = L"first";
+    rule.field = L"件名";
+    rule.keyword = L"unread 0";
+    rule.folderId = static_cast<uint32_t>(children[1]);
+    rule.direction = 1;
+    return rules && rules->SetAttributes({rule});
+  }
+
+  // A mail waiting in the outbox, for the send commands.
+  bool QueueInOutbox() {
+    std::unique_ptr<QvAccountInfoInterface> account(QvAccountInfoInterface::OpenAccountInfo(kAccount, L""));
+    QvAccountInfoInterface::Attributes s;
+    s.Select(QvAccountInfoInterface::Attributes::kSousinTrayID);
+    if (!account || !account->GetAccountInfoAttributes(&s)) return false;
+    std::unique_ptr<QvStorageInterface> storage(account->OpenStorage());
+    std::unique_ptr<QvFolderInterface> outbox(storage ? storage->OpenFolder(s.ulSousinTrayID) : nullptr);
+    const std::string raw = "From: me@example.com\r\nTo: friend@example.jp\r\nSubject: queued\r\n\r\nbody\r\n";
+    unsigned long id = 0;
+    if (!outbox || !outbox->CreateMessage(&id, static_cast<unsigned long>(raw.size()))) return false;
+    std::unique_ptr<QvMessageInterface> m(outbox->OpenMessage(id));
+    return m && m->Write(raw);
+  }
+
+  // The program's top-level windows now (the device's table lists them with
+  // their class and title; whether one is shown is the screen's to say).
+  std::map<HWND, std::wstring> Windows() {
+std::map<HWND, std::wstring> out;
+    for (HWND h : TopLevelWindows()) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(h, &pid);
+      if (pid != static_cast<DWORD>(pid_)) continue;
+      // Menus are looked at on the screen, not as windows.
+      wchar_t cls[32] = {};
+      GetClassNameW(h, cls, 32);
+      if (std::wstring(cls) == L"MNU") continue;
+      wchar_t title[128] = {};
+      GetWindowTextW(h, title, 128);
+      // A screen's soft-key bar is a window of its own, without a title.
+      if (title[0]) out[h] = title;
+    }
+    return out;
+  }
+  std::map<HWND, std::wstring> Added(const std::map<HWND, std::wstring>& before) {
+    std::map<HWND, std::wstring> added;
+    for (const auto& [h, title] : Windows()) {
+      if (!before.count(h)) added[h] = title;
+    }
+    return added;
+  }
+  static bool IsBox(const std::wstring& title) {
+    return std::any_of(std::begin(kBoxTitles), std::end(kBoxTitles), [&](const wchar_t* t) { return title == t; });
+  }
+  static std::string Titles(const std::map<HWND, std::wstring>& windows) {
+    std::string s;
+    for (const auto& [h, title] : windows) s += "\"" + Utf8(title) + "\" ";
+    return s;
+  }
+
+  // Keys go to the program's window.
+  void Focus() {
+    XSetInputFocus(In().display(), Current(), RevertToParent, CurrentTime);
+    XSync(In().display(), False);
+  }
+
+  // The row's item from its soft-key bar, by keys: F1 is the bar's first
+  // item, F2 its second or the popup there; inside a popup Home goes to
+  // the first item, Down steps, Right opens a cascade and Enter chooses.
+  void ChooseByKeys(const CommandRow& r) {
+    HMENU bar = LoadMenuW(Resources(), MAKEINTRESOURCEW(r.resource));
+    ASSERT_NE(bar, nullptr) << Name(r);
+    std::vector<int> path;
+    ASSERT_TRUE(PathTo(bar, L"", r, &path)) << Name(r);
+    DestroyMenu(bar);
+    Walk(path);
+  }
+  // The row's item from a tap-and-hold menu at (x, y).
+  void ChooseByHold(const CommandRow& r, int x, int y) {
+    HMENU menu = LoadMenuW(Resources(), MAKEINTRESOURCEW(r.resource));
+    ASSERT_NE(menu, nullptr) << Name(r);
+    std::vector<int> path;
+    ASSERT_TRUE(PathTo(menu, L"", r, &path)) << Name(r);
+    DestroyMenu(menu);
+    // A long press: the stylus held still on the item.
+    In().Drag(Current(), std::vector<std::pair<int, int>>(80, {x, y}));
+    // The popup shown is the menu's first; its items are the path's second level on.
+    for (size_t level = 1; level < path.size(); ++level) {
+      WaitPainted();
+      In().Key(XK_Home);
+      for (int i = 0; i < path[level]; ++i) In().Key(XK_Down);
+      In().Key(level + 1 < path.size() ? XK_Right : XK_Return);
+    }
+  }
+  void WaitPainted() { Settled(pid_); }
+
+  // Keys through `path` of the soft keys' popup: each level's place, Right
+  // into a cascade, Enter on the last, or with `open` Right into it (the
+  // cascade is left open, to be looked at).
+  void Walk(const std::vector<int>& path, bool open = false) {
+    Focus();
+    In().Key(path[0] == 0 ? XK_F1 : XK_F2);
+    for (size_t level = 1; level < path.size(); ++level) {
+      WaitPainted();
+      In().Key(XK_Home);
+      for (int i = 0; i < path[level]; ++i) In().Key(XK_Down);
+      In().Key(level + 1 < path.size() || open ? XK_Right : XK_Return);
+    }
+  }
+  // The receive box's mail list, from the launcher's first row and the
+  // folder screen's 開く on the receive folder; its window.
+  HWND OpenReceiveList() {
+    In().Tap(Current(), 100, 46 + 24);  // 受信ﾎﾞｯｸｽ
+    EXPECT_TRUE(Up(L"受信ﾎﾞｯｸｽ")) << Tail(ReadFile(log_));
+    const auto before = Windows();
+    Focus();
+    In().Key(XK_F1);  // 開く
+    std::map<HWND, std::wstring> added;
+    EXPECT_TRUE(Within(std::chrono::seconds(20), [&] { return !(added = Added(before)).empty(); }))
+        << Tail(ReadFile(log_));
+    return added.empty() ? nullptr : added.begin()->first;
+  }
+
+  // Chooses the row (through `choose`) on the screen whose window is
+  // `screen` and looks for the effect the row names; then steps back out of
+  // whatever came up, so that the screen is as it was.
+  void Expect(const CommandRow& r, HWND screen, const std::function<void()>& choose) {
+    SCOPED_TRACE(Name(r));
+    const auto before = Windows();
+    const Shot shown = Settled(pid_);
+    choose();
+    std::map<HWND, std::wstring> added;
+    switch (r.effect) {
+      case kOpens:
+      case kBox: {
+        const bool up = Within(std::chrono::seconds(20), [&] { return !(added = Added(before)).empty(); });
+        ASSERT_TRUE(up) << "nothing came up; up: " << Titles(Windows()) << "\n" << Tail(ReadFile(log_));
+        Keep(Settled(pid_), OutputPath(Shotname(r)));
+        for (const auto& [h, title] : added) {
+          if (r.effect == kBox) {
+            EXPECT_TRUE(IsBox(title)) << "a box was to ask or tell: " << Titles(added);
+          } else {
+            EXPECT_NE(title, L"エラー") << "an error instead of the window: " << Titles(added);
+          }
+        }
+        opened_[Name(r)] = Titles(added);
+        break;
+      }
+      case kCloses:
+        // What the screen's going brings back (the screen under it) is no step to undo.
+        EXPECT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(screen); })) << "the window stayed";
+        return;
+      case kState:
+      case kEdits:
+      case kFilled: {
+        const Shot after = Settled(pid_);
+        Keep(after, OutputPath(Shotname(r)));
+        EXPECT_GT(Differing(shown, after, 0, shown.height), 0) << "the screen stayed as it was";
+        added = Added(before);
+        EXPECT_TRUE(added.empty()) << "a window came up: " << Titles(added);
+        break;
+      }
+      case kHandsOff:
+        ADD_FAILURE() << "hand-offs are looked for by the hand-off runs";
+        break;
+    }
+    StepBackTo(before);
+  }
+
+  // Steps out until only the windows of `before` are up, as a person does:
+  // a box is answered with its default button (the program's questions
+  // default to the answer that changes nothing), anything else gets Back
+  // (Escape); what keeps Back for its fields gets Enter, then its right soft
+  // key (キャンセル), then the OK of its title bar. A transfer's window goes
+  // by itself.
+  void StepBackTo(const std::map<HWND, std::wstring>& before) {
+    static constexpr KeySym kSteps[] = {XK_Escape, XK_Escape, XK_Return, XK_F2, 0, XK_Escape};
+    for (KeySym step : kSteps) {
+      // What a transfer says at its end comes after its window went.
+      const auto waiting = Added(before);
+      const bool transfer =
+          std::any_of(waiting.begin(), waiting.end(), [](const auto& w) { return w.second == kFrameTitle; });
+      if (Within(std::chrono::seconds(transfer ? 5 : 1), [&] { return Added(before).empty(); })) {
+        Settled(pid_);
+        if (Added(before).empty()) return;
+      }
+      const auto up = Added(before);
+      const bool box = std::any_of(up.begin(), up.end(), [](const auto& w) { return IsBox(w.second); });
+      Focus();
+      if (transfer && step == XK_Return) {
+        // A message window: its menu's 下書き保存 (the menu's second item).
+        Walk({1, 1});
+        continue;
+      }
+      if (box) In().Key(XK_Return);
+      else if (step) In().Key(step);
+      else In().Tap(Current(), 425, 28);
+    }
+    Keep(Settled(pid_), OutputPath("command-left-up-" + std::to_string(++shots_) + ".png"));
+    EXPECT_TRUE(Added(before).empty()) << "still up: " << Titles(Added(before));
+  }
+
+  std::string Shotname(const CommandRow& r) {
+    std::ostringstream s;
+    s << "command-" << r.resource << "-" << r.item << "-" << ++shots_ << ".png";
+    return s.str();
+  }
+
+  // Each row of the screen once, through `run`.
+  template <typename Run>
+  int ForRows(const char* screen, CommandSource source, Run run) {
+    int n = 0;
+    for (const CommandRow& r : kCommands) {
+      if (std::string(r.screen) == screen && r.source == source) {
+        run(r);
+        ++n;
+        if (HasFatalFailure()) break;
+      }
+    }
+    return n;
+  }
+
+  void Frame(bool transfers);
+  void FolderScreen(bool held);
+  void ReceiveList(bool replies);
+
+  RunTrays trays_;
+  std::map<std::string, std::string> opened_;
+  int shots_ = 0;
+};
+
+// The launcher's seven rows, tapped.
+TEST_F(CommandRun, TheLaunchersRows) {
+  if (IsSkipped()) return;
+  StartOnAccount();
+  HWND frame = FindWindowW(nullptr, kFrameTitle);
+  const int rows = ForRows("launcher", kLauncher, [&](const CommandRow& r) {
+    Expect(r, frame, [&] { In().Tap(Current(), 100, 46 + 48 * static_cast<int>(r.item) + 24); });
+  });
+  EXPECT_EQ(rows, 7);
+  EXPECT_EQ(CountStored(kAccount, trays_.box), 3u) << "メール受信 received the waiting mail";
+}
+
+// The frame's soft keys and menu, by keys: the new message and the
+// transfers in one test, the account switch and the other screens in another.
+TEST_F(CommandRun, TheFramesSoftKeyAndTransfers) { Frame(true); }
+TEST_F(CommandRun, TheFramesAccountsAndScreens) { Frame(false); }
+
+void CommandRun::Frame(bool transfers) {
+  if (IsSkipped()) return;
+  StartOnAccount();
+  HWND frame = FindWindowW(nullptr, kFrameTitle);
+  const std::set<unsigned> transferItems = {2547, 40117, 40125, 40126};
+  int rows = 0;
+  ForRows("launcher", kMenu, [&](const CommandRow& r) {
+    if (transferItems.count(r.item) != (transfers ? 1u : 0u)) return;
+    ++rows;
+    if (r.item == 33000 || r.item == 40080) {
+      // The account item becomes the list of accounts: 40080's row takes
+      // the other account, 33000's the first one again.
+      const int place = r.item == 40080 ? 1 : 0;
+      Focus();
+      In().Key(XK_F2);
+      WaitPainted();
+      In().Key(XK_Home);
+      for (int i = 0; i < 3; ++i) In().Key(XK_Down);  // 受信 送信 送受信 | アカウント切替
+      In().Key(XK_Right);
+      WaitPainted();
+      In().Key(XK_Home);
+      for (int i = 0; i < place; ++i) In().Key(XK_Down);
+      In().Key(XK_Return);
+      const wchar_t* const want = place == 1 ? kOther : kAccount;
+      EXPECT_TRUE(Within(std::chrono::seconds(10), [&] {
+        CString last;
+        return GetLastSelectAccount(last) && last == want;
+      })) << Name(r);
+      Keep(Settled(pid_), OutputPath(Shotname(r)));
+      return;
+    }
+    Expect(r, frame, [&] { ChooseByKeys(r); });
+  });
+  EXPECT_EQ(rows, transfers ? 4 : 5);
+  for (const auto& [row, titles] : opened_) std::printf("%s -> %s\n", row.c_str(), titles.c_str());
+}
+
+// The settings launcher's four rows, tapped, and its two soft keys.
+TEST_F(CommandRun, TheSettingsLaunchersRowsAndSoftKeys) {
+  if (IsSkipped()) return;
+  StartOnAccount();
+  In().Tap(Current(), 100, 357);  // 設定
+  ASSERT_TRUE(Up(L"設定")) << Tail(ReadFile(log_));
+  HWND settings = FindWindowW(nullptr, L"設定");
+  const int rows = ForRows("settings launcher", kLauncher, [&](const CommandRow& r) {
+    Expect(r, settings, [&] { In().Tap(Current(), 150, 123 + 48 * static_cast<int>(r.item)); });
+  });
+  EXPECT_EQ(rows, 4);
+  // 選択 opens the selected row (the first: まとめて受信); 戻る leaves.
+  const int keys = ForRows("settings launcher", kMenu, [&](const CommandRow& r) {
+    if (r.item == 40123) {
+      Focus();
+      In().Key(XK_Up);
+      In().Key(XK_Up);
+      In().Key(XK_Up);
+    }
+    Expect(r, settings, [&] { ChooseByKeys(r); });
+  });
+  EXPECT_EQ(keys, 2);
+  for (const auto& [row, titles] : opened_) std::printf("%s -> %s\n", row.c_str(), titles.c_str());
+}
+
+// The folder screen's soft keys and menu (on the first folder below the
+// receive box) and its keys; its tap-and-hold menu on the third.
+void CommandRun::FolderScreen(bool held) {
+  if (IsSkipped()) return;
+  StartOnAccount();
+  In().Tap(Current(), 100, 46 + 24);  // 受信ﾎﾞｯｸｽ
+  ASSERT_TRUE(Up(L"受信ﾎﾞｯｸｽ")) << Tail(ReadFile(log_));
+  HWND screen = FindWindowW(nullptr, L"受信ﾎﾞｯｸｽ");
+  int rows = 0;
+  for (CommandSource source : {kMenu, kAccelerators}) {
+    ForRows("folder screen", source, [&](const CommandRow& r) {
+      if ((r.resource == 195) != held) return;
+      ++rows;
+      Focus();
+      In().Key(XK_Home);
+      In().Key(XK_Down);  // ﾌｫﾙﾀﾞ1
+      if (r.source == kAccelerators) {
+        Expect(r, screen, [&] {
+          Focus();
+          if (r.item == 2528) In().Key(XK_Delete);
+          else In().Chord(XK_Control_L, XK_Return);
+        });
+      } else if (held) {
+        Expect(r, screen, [&] { ChooseByHold(r, 150, 123 + 48 * 3); });  // ﾌｫﾙﾀﾞ3
+      } else {
+        Expect(r, screen, [&] { ChooseByKeys(r); });
+      }
+    });
+  }
+  EXPECT_EQ(rows, held ? 7 : 7 + 2);
+  for (const auto& [row, titles] : opened_) std::printf("%s -> %s\n", row.c_str(), titles.c_str());
+}
+
+TEST_F(CommandRun, TheFolderScreensSoftKeysMenuAndKeys) { FolderScreen(false); }
+
+// The receive list's soft keys and menu on its first mail: the rows that
+// open a window or ask (the replies in a test of their own; each reply is
+// left by storing it as a draft).
+void CommandRun::ReceiveList(bool replies) {
+  if (IsSkipped()) return;
+  StartOnAccount();
+  HWND list = OpenReceiveList();
+  ASSERT_NE(list, nullptr);
+  int rows = 0;
+  ForRows("mail list", kMenu, [&](const CommandRow& r) {
+    if (r.resource != 163 || (r.effect != kOpens && r.effect != kBox)) return;
+    if ((std::wstring(r.popup) == L"返信") != replies) return;
+    ++rows;
+    Focus();
+    In().Key(XK_Home);
+    Expect(r, list, [&] { ChooseByKeys(r); });
+  });
+  EXPECT_EQ(rows, replies ? 4 : 3);
+  for (const auto& [row, titles] : opened_) std::printf("%s -> %s\n", row.c_str(), titles.c_str());
+}
+
+TEST_F(CommandRun, TheReceiveListsOpenForwardAndDelete) { ReceiveList(false); }
+TEST_F(CommandRun, TheReceiveListsReplies) { ReceiveList(true); }
+
+}  // namespace
