@@ -105,9 +105,9 @@ FontEntry& Layout::FontFor(const Format& f) {
   lf.lfStrikeOut = (f.attrs & kStrike) ? 1 : 0;
   FontEntry e;
   e.font.reset(CreateFontIndirectW(&lf));
-  qv::ScopedSelectObject select(dc_, e.font.get());
+  qv::ScopedSelectObject select(dc_.get(), e.font.get());
   TEXTMETRICW tm{};
-  GetTextMetricsW(dc_, &tm);
+  GetTextMetricsW(dc_.get(), &tm);
   e.height = tm.tmHeight;
   e.ascent = tm.tmAscent;
   e.descent = tm.tmHeight - tm.tmAscent;
@@ -147,10 +147,10 @@ int Layout::Measure(const Document& doc, size_t start, size_t end, std::vector<i
     while (runEnd < end && runEnd - i < 4096 && doc.Tag(runEnd) == tag && chars[runEnd] != kObject && chars[runEnd] != kLineBreak)
       ++runEnd;
     FontEntry& font = FontFor(doc.FormatOf(tag));
-    qv::ScopedSelectObject select(dc_, font.font.get());
+    qv::ScopedSelectObject select(dc_.get(), font.font.get());
     const int n = static_cast<int>(runEnd - i);
     widths_.resize(static_cast<size_t>(n));
-    FitText(dc_, chars.data() + i, n, widths_.data(), font.height);
+    FitText(dc_.get(), chars.data() + i, n, widths_.data(), font.height);
     int previous = 0;
     for (int k = 0; k < n; ++k) {
       (*advances)[i - start + static_cast<size_t>(k)] = widths_[static_cast<size_t>(k)] - previous;
