@@ -414,110 +414,123 @@ size_t Layout::MoveLines(size_t pos, int delta, int x) const {
   return PosAt(POINT{x, t + h / 2});
 }
 
+// Where a line starts: its layout place, or for a moving paragraph where
+// its steps have carried it. Scrolling text leaves at the left and comes back
+// at the right; swinging text goes from side to side within the width.
+int Layout::LineLeft(const LineBox& line, const ParagraphStyle& style, int left, int marqueeStep) const {
+  if (marqueeStep < 0 || !(style.scroll || style.swing)) return left + kMargin + line.x0;
+  const int avail = width_ - 2 * kMargin;
+  const long travelled = static_cast<long>(marqueeStep) * kMarqueePixels;
+  if (style.swing) {
+    const int range = std::max(0, avail - line.width);
+    const long at = range > 0 ? travelled % (2L * range) : 0;
+    return left + kMargin + static_cast<int>(at <= range ? at : 2L * range - at);
+  }
+  // It starts where the layout put it, so the first screen shows it.
+  const long period = std::max(1L, static_cast<long>(avail) + line.width);
+  long at = line.x0 - travelled % period;
+  if (at < -line.width) at += period;
+  return left + kMargin + static_cast<int>(at);
+}
+
+void Layout::PaintObject(const LinePaint& lp, size_t at, int x) const {
+  const uint32_t id = lp.doc.Tag(at);
+  const Object& o = lp.doc.ObjectOf(id);
+  if (o.kind == Object::kRule) {
+    RECT r{lp.client.left + kMargin, lp.baseline - 7, lp.client.right - kMargin, lp.baseline - 5};
+    qv::ScopedGdiObject<HBRUSH> gray(CreateSolidBrush(0x808080));
+    FillRect(lp.dc, &r, gray.get());
+  } else if (objectSize && lp.state.drawObject) {
+    const SIZE size = objectSize(id);
+    const RECT r{x, lp.baseline - size.cy, x + size.cx, lp.baseline};
+    lp.state.drawObject(lp.dc, id, r);
+    if (at >= lp.state.selFrom && at < lp.state.selTo) InvertRect(lp.dc, &r);
+  }
+}
+
+// The focused link: a frame along the top and bottom of its runs, closed at
+// its first and last.
+void Layout::PaintLinkFrame(const LinePaint& lp, size_t from, size_t to, int x, int width) const {
+  const PaintState& s = lp.state;
+  if (from >= s.linkTo || to <= s.linkFrom) return;
+  qv::ScopedGdiObject<HBRUSH> black(CreateSolidBrush(0));
+  const int ly = lp.top, lh = lp.line.height;
+  RECT edges[] = {{x, ly, x + width, ly + 1}, {x, ly + lh - 1, x + width, ly + lh}};
+  for (RECT& r : edges) FillRect(lp.dc, &r, black.get());
+  RECT r{x, ly, x + 1, ly + lh};
+  if (from == s.linkFrom) FillRect(lp.dc, &r, black.get());
+  r = RECT{x + width - 1, ly, x + width, ly + lh};
+  if (to == s.linkTo) FillRect(lp.dc, &r, black.get());
+}
+
+// A run: one tag, one selection state, no object or break in it. Answers
+// where it ends (relative to the paragraph).
+size_t Layout::PaintRun(const LinePaint& lp, size_t k, int x) {
+  const PaintState& s = lp.state;
+  const Document& doc = lp.doc;
+  const std::wstring& chars = doc.Chars();
+  const ParaBox& p = lp.para;
+  const size_t at = p.start + k;
+  const bool selected = at >= s.selFrom && at < s.selTo;
+  const uint32_t tag = doc.Tag(at);
+  size_t e = k + 1;
+  while (e < lp.line.end && doc.Tag(p.start + e) == tag && chars[p.start + e] != kObject &&
+         chars[p.start + e] != kLineBreak && ((p.start + e >= s.selFrom && p.start + e < s.selTo) == selected))
+    ++e;
+  const Format& f = doc.FormatOf(tag);
+  FontEntry& font = FontFor(f);
+  const int runWidth = (e < p.xs.size() ? p.xs[e] : p.xs.back()) - p.xs[k];
+  if (selected) {
+    qv::ScopedGdiObject<HBRUSH> hb(CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT)));
+    const RECT r{x, lp.top, x + runWidth, lp.top + lp.line.height};
+    FillRect(lp.dc, &r, hb.get());
+  }
+  const uint32_t color = selected ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                         : !f.link.empty() ? (f.color != kNoColor ? f.color : kLinkColor)
+                         : f.color != kNoColor ? Readable(f.color, s.background) : kDefaultText;
+  SetTextColor(lp.dc, color);
+  qv::ScopedSelectObject select(lp.dc, font.font.get());
+  if (!(s.blinkHidden && (f.attrs & kBlink)))
+    DrawTextRun(lp.dc, x, lp.baseline - font.ascent, chars.data() + at, static_cast<int>(e - k), font.height);
+  if (!f.link.empty()) PaintLinkFrame(lp, at, p.start + e, x, runWidth);
+  return e;
+}
+
+void Layout::PaintLine(const LinePaint& lp, int left) {
+  const std::wstring& chars = lp.doc.Chars();
+  size_t k = lp.line.start;
+  while (k < lp.line.end) {
+    const size_t at = lp.para.start + k;
+    const int x = left + lp.para.xs[k];
+    if (chars[at] == kLineBreak) {
+      ++k;
+    } else if (chars[at] == kObject) {
+      PaintObject(lp, at, x);
+      ++k;
+    } else {
+      k = PaintRun(lp, k, x);
+    }
+  }
+}
+
 void Layout::Paint(HDC dc, const Document& doc, const RECT& client, const RECT& clip, const PaintState& s) {
   qv::ScopedGdiObject<HBRUSH> back(CreateSolidBrush(s.background));
   FillRect(dc, &clip, back.get());
   if (paras_.empty()) return;
   SetBkMode(dc, TRANSPARENT);
-  const std::wstring& chars = doc.Chars();
   const int top = clip.top + s.scrollY;
   const int bottom = clip.bottom + s.scrollY;
   auto it = std::upper_bound(paras_.begin(), paras_.end(), top, [](int y, const ParaBox& box) { return y < box.y; });
-  size_t pi = it == paras_.begin() ? 0 : static_cast<size_t>(it - paras_.begin() - 1);
-  const DWORD highlight = GetSysColor(COLOR_HIGHLIGHT);
-  const DWORD highlightText = GetSysColor(COLOR_HIGHLIGHTTEXT);
-  for (; pi < paras_.size() && paras_[pi].y < bottom; ++pi) {
+  for (size_t pi = it == paras_.begin() ? 0 : static_cast<size_t>(it - paras_.begin() - 1);
+       pi < paras_.size() && paras_[pi].y < bottom; ++pi) {
     const ParaBox& p = paras_[pi];
     const ParagraphStyle& style = doc.StyleOf(doc.Tag(p.start + p.length));
-    const bool moving = s.marqueeStep >= 0 && (style.scroll || style.swing);
     PaintQuoteBars(dc, client.left, p.y - s.scrollY, p.height, style);
     for (const LineBox& line : p.lines) {
       const int ly = p.y + line.y - s.scrollY;
       if (ly + line.height < clip.top || ly > clip.bottom) continue;
-      int lx = client.left + kMargin + line.x0;
-      if (moving) {
-        // Scrolling text leaves at the left and comes back at the right;
-        // swinging text goes from side to side within the width.
-        const int avail = width_ - 2 * kMargin;
-        const long travelled = static_cast<long>(s.marqueeStep) * kMarqueePixels;
-        if (style.swing) {
-          const int range = std::max(0, avail - line.width);
-          const long at = range > 0 ? travelled % (2L * range) : 0;
-          lx = client.left + kMargin + static_cast<int>(at <= range ? at : 2L * range - at);
-        } else {
-          // It starts where the layout put it, so the first screen shows it.
-          const long period = std::max(1L, static_cast<long>(avail) + line.width);
-          long at = line.x0 - travelled % period;
-          if (at < -line.width) at += period;
-          lx = client.left + kMargin + static_cast<int>(at);
-        }
-      }
-      const int baseline = ly + line.ascent;
-      size_t k = line.start;
-      while (k < line.end) {
-        const size_t at = p.start + k;
-        const wchar_t c = chars[at];
-        const bool selected = at >= s.selFrom && at < s.selTo;
-        const int x = lx + p.xs[k];
-        if (c == kLineBreak) {
-          ++k;
-          continue;
-        }
-        if (c == kObject) {
-          const uint32_t id = doc.Tag(at);
-          const Object& o = doc.ObjectOf(id);
-          if (o.kind == Object::kRule) {
-            RECT r{client.left + kMargin, baseline - 7, client.right - kMargin, baseline - 5};
-            qv::ScopedGdiObject<HBRUSH> gray(CreateSolidBrush(0x808080));
-            FillRect(dc, &r, gray.get());
-          } else if (objectSize && s.drawObject) {
-            const SIZE size = objectSize(id);
-            const RECT r{x, baseline - size.cy, x + size.cx, baseline};
-            s.drawObject(dc, id, r);
-            if (selected) InvertRect(dc, &r);
-          }
-          ++k;
-          continue;
-        }
-        // A run: one tag, one selection state.
-        const uint32_t tag = doc.Tag(at);
-        size_t e = k + 1;
-        while (e < line.end && doc.Tag(p.start + e) == tag && chars[p.start + e] != kObject &&
-               chars[p.start + e] != kLineBreak && ((p.start + e >= s.selFrom && p.start + e < s.selTo) == selected))
-          ++e;
-        const Format& f = doc.FormatOf(tag);
-        FontEntry& font = FontFor(f);
-        const int runWidth = (e < p.xs.size() ? p.xs[e] : p.xs.back()) - p.xs[k];
-        if (selected) {
-          qv::ScopedGdiObject<HBRUSH> hb(CreateSolidBrush(highlight));
-          const RECT r{x, ly, x + runWidth, ly + line.height};
-          FillRect(dc, &r, hb.get());
-        }
-        const uint32_t color = selected ? highlightText
-                               : !f.link.empty() ? (f.color != kNoColor ? f.color : kLinkColor)
-                               : f.color != kNoColor ? Readable(f.color, s.background) : kDefaultText;
-        SetTextColor(dc, color);
-        qv::ScopedSelectObject select(dc, font.font.get());
-        if (!(s.blinkHidden && (f.attrs & kBlink)))
-          DrawTextRun(dc, x, baseline - font.ascent, chars.data() + at, static_cast<int>(e - k), font.height);
-        if (!f.link.empty() && at < s.linkTo && p.start + e > s.linkFrom) {
-          // The focused link: a frame along the top and bottom of its runs.
-          qv::ScopedGdiObject<HBRUSH> black(CreateSolidBrush(0));
-          RECT r{x, ly, x + runWidth, ly + 1};
-          FillRect(dc, &r, black.get());
-          r = RECT{x, ly + line.height - 1, x + runWidth, ly + line.height};
-          FillRect(dc, &r, black.get());
-          if (at == s.linkFrom) {
-            r = RECT{x, ly, x + 1, ly + line.height};
-            FillRect(dc, &r, black.get());
-          }
-          if (p.start + e == s.linkTo) {
-            r = RECT{x + runWidth - 1, ly, x + runWidth, ly + line.height};
-            FillRect(dc, &r, black.get());
-          }
-        }
-        k = e;
-      }
+      const LinePaint lp{dc, doc, client, s, p, line, ly, ly + line.ascent};
+      PaintLine(lp, LineLeft(line, style, client.left, s.marqueeStep));
     }
   }
   if (s.caret) {

@@ -105,6 +105,22 @@ class Layout {
   }
   // A bar down the left of the paragraph for each level it stands in.
   void PaintQuoteBars(HDC dc, int left, int top, int height, const ParagraphStyle& style) const;
+  // One line being painted: where it stands and what it paints with.
+  struct LinePaint {
+    HDC dc;
+    const Document& doc;
+    const RECT& client;
+    const PaintState& state;
+    const ParaBox& para;
+    const LineBox& line;
+    int top;       // the line's top in the window
+    int baseline;  // its baseline in the window
+  };
+  int LineLeft(const LineBox& line, const ParagraphStyle& style, int left, int marqueeStep) const;
+  void PaintLine(const LinePaint& lp, int left);
+  size_t PaintRun(const LinePaint& lp, size_t k, int x);
+  void PaintObject(const LinePaint& lp, size_t at, int x) const;
+  void PaintLinkFrame(const LinePaint& lp, size_t from, size_t to, int x, int width) const;
 
   qv::ScopedCreateDC dc_;
   LOGFONTW base_{};

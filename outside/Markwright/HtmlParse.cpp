@@ -392,6 +392,9 @@ class HtmlBuilder {
 
   // Sets up an element; answers whether its children are walked, and how it closes.
   bool Open(GumboNode* node, int* kind);
+  bool EntersElement(GumboElement& e);
+  bool ApplyInlineTag(GumboElement& e);
+  int OpenBlockTag(GumboNode* node);
 
   Document* doc_;
   State state_;
@@ -409,10 +412,9 @@ class HtmlBuilder {
   std::vector<bool> rowHasCell_;
 };
 
-bool HtmlBuilder::Open(GumboNode* node, int* kind) {
-  GumboElement& e = node->v.element;
-  *kind = kInline;
-  if (e.tag_namespace != GUMBO_NAMESPACE_HTML) return false;  // SVG and MathML: not shown
+// Elements that are never entered: the unshown (scripts, forms, frames,
+// media) and the empty ones that put their line break, rule or picture in.
+bool HtmlBuilder::EntersElement(GumboElement& e) {
   switch (e.tag) {
     // Never run, fetched or shown.
     case GUMBO_TAG_HEAD: case GUMBO_TAG_SCRIPT: case GUMBO_TAG_STYLE: case GUMBO_TAG_TITLE:
@@ -435,24 +437,16 @@ bool HtmlBuilder::Open(GumboNode* node, int* kind) {
       AddImage(e);
       return false;
     default:
-      break;
+      return true;
   }
-  if (e.tag == GUMBO_TAG_BLINK) state_.format.attrs |= kBlink;
-  if (GumboAttribute* a = gumbo_get_attribute(&e.attributes, "align")) SetAlign(Trim(a->value));
+}
+
+// The text formats an element puts on its contents; false when it is no such element.
+bool HtmlBuilder::ApplyInlineTag(GumboElement& e) {
   switch (e.tag) {
-    case GUMBO_TAG_BODY:
-      if (GumboAttribute* bg = gumbo_get_attribute(&e.attributes, "bgcolor")) {
-        const uint32_t c = ParseColor(bg->value);
-        if (c != kNoColor) doc_->background_ = c;
-      }
-      if (GumboAttribute* t = gumbo_get_attribute(&e.attributes, "text")) state_.format.color = ParseColor(t->value);
-      *kind = kBlock;
-      break;
     case GUMBO_TAG_B: case GUMBO_TAG_STRONG: state_.format.attrs |= kBold; break;
     case GUMBO_TAG_I: case GUMBO_TAG_EM: case GUMBO_TAG_CITE: case GUMBO_TAG_VAR: case GUMBO_TAG_DFN:
-    case GUMBO_TAG_ADDRESS:
       state_.format.attrs |= kItalic;
-      if (e.tag == GUMBO_TAG_ADDRESS) *kind = kBlock;
       break;
     case GUMBO_TAG_U: case GUMBO_TAG_INS: state_.format.attrs |= kUnderline; break;
     case GUMBO_TAG_S: case GUMBO_TAG_STRIKE: case GUMBO_TAG_DEL: state_.format.attrs |= kStrike; break;
@@ -473,45 +467,58 @@ bool HtmlBuilder::Open(GumboNode* node, int* kind) {
           state_.format.link = qv::Utf8ToWide(href).substr(0, 2048);
       }
       break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+// What kind of box an element opens, with the styles it sets for its contents.
+int HtmlBuilder::OpenBlockTag(GumboNode* node) {
+  GumboElement& e = node->v.element;
+  switch (e.tag) {
+    case GUMBO_TAG_ADDRESS:
+      state_.format.attrs |= kItalic;
+      return kBlock;
+    case GUMBO_TAG_BODY:
+      if (GumboAttribute* bg = gumbo_get_attribute(&e.attributes, "bgcolor")) {
+        const uint32_t c = ParseColor(bg->value);
+        if (c != kNoColor) doc_->background_ = c;
+      }
+      if (GumboAttribute* t = gumbo_get_attribute(&e.attributes, "text")) state_.format.color = ParseColor(t->value);
+      return kBlock;
     case GUMBO_TAG_H1: case GUMBO_TAG_H2: case GUMBO_TAG_H3: case GUMBO_TAG_H4: case GUMBO_TAG_H5: case GUMBO_TAG_H6:
       state_.format.attrs |= kBold;
       state_.format.size = 6 - (e.tag - GUMBO_TAG_H1);
-      *kind = kBlock;
-      break;
-    case GUMBO_TAG_CENTER: state_.style.align = 2; *kind = kBlock; break;
+      return kBlock;
+    case GUMBO_TAG_CENTER: state_.style.align = 2; return kBlock;
     case GUMBO_TAG_MARQUEE: {
       GumboAttribute* b = gumbo_get_attribute(&e.attributes, "behavior");
       if (b && IEquals(Trim(b->value), "alternate")) state_.style.swing = true;
       else state_.style.scroll = true;
-      *kind = kBlock;
-      break;
+      return kBlock;
     }
     case GUMBO_TAG_PRE: case GUMBO_TAG_LISTING: case GUMBO_TAG_XMP: case GUMBO_TAG_PLAINTEXT:
       state_.pre = true;
-      *kind = kBlock;
-      break;
+      return kBlock;
     case GUMBO_TAG_UL: case GUMBO_TAG_OL: case GUMBO_TAG_DIR: case GUMBO_TAG_MENU:
       lists_.push_back({e.tag == GUMBO_TAG_OL, 0});
-      *kind = kList;
-      break;
+      return kList;
     case GUMBO_TAG_LI: {
       EndParagraph(true);
       if (lists_.empty()) lists_.push_back({false, 0});
       List& l = lists_.back();
       prefix_.assign(lists_.size() - 1, 0x3000);
       prefix_ += l.ordered ? std::to_wstring(++l.counter) + L". " : std::wstring(L"・");
-      *kind = kListItem;
-      break;
+      return kListItem;
     }
     case GUMBO_TAG_DD:
       EndParagraph(true);
       prefix_ = L"\u3000";
-      *kind = kListItem;
-      break;
+      return kListItem;
     case GUMBO_TAG_TR:
       rowHasCell_.push_back(false);
-      *kind = kRow;
-      break;
+      return kRow;
     case GUMBO_TAG_TD: case GUMBO_TAG_TH:
       if (!rowHasCell_.empty() && rowHasCell_.back()) {
         spaceFormat_ = Format{};
@@ -520,23 +527,30 @@ bool HtmlBuilder::Open(GumboNode* node, int* kind) {
       if (!rowHasCell_.empty()) rowHasCell_.back() = true;
       if (e.tag == GUMBO_TAG_TH) state_.format.attrs |= kBold;
       state_.gridCell = CellsInRow(node) > 1;
-      *kind = kCell;
-      break;
+      return kCell;
     case GUMBO_TAG_BLOCKQUOTE:
       state_.style.quote = std::min(state_.style.quote + 1, kMaxQuote);
-      *kind = kBlock;
-      break;
+      return kBlock;
     case GUMBO_TAG_P: case GUMBO_TAG_DIV: case GUMBO_TAG_DL: case GUMBO_TAG_DT:
     case GUMBO_TAG_TABLE: case GUMBO_TAG_CAPTION: case GUMBO_TAG_SECTION: case GUMBO_TAG_ARTICLE:
     case GUMBO_TAG_ASIDE: case GUMBO_TAG_HEADER: case GUMBO_TAG_FOOTER: case GUMBO_TAG_NAV: case GUMBO_TAG_MAIN:
     case GUMBO_TAG_FIGURE: case GUMBO_TAG_FIGCAPTION: case GUMBO_TAG_FIELDSET: case GUMBO_TAG_LEGEND:
     case GUMBO_TAG_FORM: case GUMBO_TAG_DETAILS: case GUMBO_TAG_SUMMARY: case GUMBO_TAG_HGROUP:
     case GUMBO_TAG_HTML:
-      *kind = kBlock;
-      break;
+      return kBlock;
     default:
-      break;
+      return kInline;
   }
+}
+
+bool HtmlBuilder::Open(GumboNode* node, int* kind) {
+  GumboElement& e = node->v.element;
+  *kind = kInline;
+  if (e.tag_namespace != GUMBO_NAMESPACE_HTML) return false;  // SVG and MathML: not shown
+  if (!EntersElement(e)) return false;
+  if (e.tag == GUMBO_TAG_BLINK) state_.format.attrs |= kBlink;
+  if (GumboAttribute* a = gumbo_get_attribute(&e.attributes, "align")) SetAlign(Trim(a->value));
+  if (!ApplyInlineTag(e)) *kind = OpenBlockTag(node);
   if (GumboAttribute* style = gumbo_get_attribute(&e.attributes, "style")) ApplyStyleAttribute(style->value);
   if (gumbo_get_attribute(&e.attributes, "hidden")) state_.hidden = true;
   if (*kind != kInline && *kind != kCell) EndParagraph(true);
