@@ -261,16 +261,19 @@ TEST_F(ComposeToolsRun, HandwrittenMailOverATurnedPictureSentAndReadBack) {
   EXPECT_LT(after.redY, after.blueY);
 }
 
-// A decorated mail typed with a colour, emptied by a held Back, and brought
-// back whole by Ctrl+Z (the clear, then the first press's deletion), stored
-// as a draft that holds the decoration.
-TEST_F(ComposeToolsRun, DecoratedBodyClearedByTheHeldBackComesBackWithUndo) {
+// A decorated mail typed on two lines with a colour, a size and a
+// pictograph, emptied by a held Back and brought back whole by Ctrl+Z (the
+// clear, then the first press's deletion), then sent: postfix gets it all.
+TEST_F(ComposeToolsRun, DecoratedBodyClearedByTheHeldBackComesBackWithUndoAndIsSent) {
   if (IsSkipped()) return;
-  RunTrays trays;
-  ASSERT_TRUE(MakeRunAccount(kAccount, nullptr, nullptr, "", &trays));
-  drafts_ = trays.drafts;
+  PostfixPeer& smtp = PostfixPeer::Shared();
+  ASSERT_TRUE(smtp.Ready()) << smtp.Error();
+  DovecotPeer& pop = DovecotPeer::Shared();
+  ASSERT_TRUE(pop.Ready()) << pop.Error();
+  smtp.ClearMail();
+  MakeAccount(smtp, pop, pop.NewMailbox());
   log_ = root_ + "/program.log";
-  pid_ = StartProgram(root_, log_, {"mailto:shop@example.jp?subject=undo", "-d"});
+  pid_ = StartProgram(root_, log_, {"mailto:shop@example.jp?subject=undo", "-d"}, {"SSL_CERT_FILE=" + cas_});
   ASSERT_GT(pid_, 0);
   HWND sheet = AwaitWindow(kTitle, nullptr, L"Dialog");
   ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));
@@ -279,6 +282,8 @@ TEST_F(ComposeToolsRun, DecoratedBodyClearedByTheHeldBackComesBackWithUndo) {
   ASSERT_TRUE(input.Ready());
   Tap(pid_, 120, 420);  // into the body
   input.Type("first");
+  input.Key(XK_Return);
+  input.Type("second");
   now = Keep("compose-run-undo-2.png", &now);
   // Red from the palette's text colour.
   for (const auto& [x, y] : std::vector<std::pair<int, int>>{{360, 773}, {325, 563}, {281, 618}, {173, 380}}) {
@@ -286,11 +291,32 @@ TEST_F(ComposeToolsRun, DecoratedBodyClearedByTheHeldBackComesBackWithUndo) {
     now = Keep("compose-run-undo-3.png", &now);
   }
   input.Type("RED");
-  const Shot typed = Keep("compose-run-undo-4.png", &now);
+  now = Keep("compose-run-undo-4.png", &now);
+  // A larger size from the menu's decorations.
+  Tap(pid_, 360, 773);
+  now = Keep("compose-run-undo-4-size-1.png", &now);
+  Tap(pid_, 325, 27);  // "編集・形式"
+  now = Keep("compose-run-undo-4-size-2.png", &now);
+  Tap(pid_, 350, 249);  // "文字装飾"
+  now = Keep("compose-run-undo-4-size-3.png", &now);
+  Tap(pid_, 350, 287);  // "文字サイズ 大"
+  now = Keep("compose-run-undo-4-size-4.png", &now);
+  input.Type("BIG");
+  now = Keep("compose-run-undo-4-big.png", &now);
+  // A pictograph from the pad.
+  Tap(pid_, 360, 773);
+  now = Keep("compose-run-undo-4-menu.png", &now);
+  Tap(pid_, 325, 511);  // "絵文字・記号..."
+  now = Keep("compose-run-undo-4-pad.png", &now);
+  Tap(pid_, 82, 594);   // the cloud
+  Tap(pid_, 120, 773);  // "入力"
+  now = Keep("compose-run-undo-4-cloud.png", &now);
+  Tap(pid_, 360, 773);  // "閉じる"
+  const Shot typed = Keep("compose-run-undo-4-typed.png", &now);
   const auto redIn = [](const Shot& shot) {
     int red = 0;
-    for (int y = 270; y < 300; ++y) {
-      for (int x = 0; x < 240; ++x) red += Kind(shot.At(x, y)) == kRed;
+    for (int y = 290; y < 340; ++y) {
+      for (int x = 0; x < 440; ++x) red += Kind(shot.At(x, y)) == kRed;
     }
     return red;
   };
@@ -302,18 +328,19 @@ TEST_F(ComposeToolsRun, DecoratedBodyClearedByTheHeldBackComesBackWithUndo) {
   input.Chord(XK_Control_L, XK_z);
   now = Keep("compose-run-undo-6.png", &now);
   EXPECT_GT(redIn(now), 40) << "undo brought it back";
-  // Stored as a draft from the menu.
-  Tap(pid_, 360, 773);
-  now = Keep("compose-run-undo-7.png", &now);
-  Tap(pid_, 325, 67);  // "下書き保存"
-  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(sheet); })) << Tail(ReadFile(log_));
-  const std::vector<std::string> drafts = RawStored(kAccount, drafts_);
-  ASSERT_EQ(drafts.size(), 1u);
-  std::string raw = drafts[0];
+  Tap(pid_, 120, 773);  // "送信"
+  const std::vector<std::string> sent = smtp.WaitForMail(1);
+  ASSERT_EQ(sent.size(), 1u) << Tail(ReadFile(log_)) << smtp.Log();
+  Keep("compose-run-undo-7-sent.png");
+  std::string raw = sent[0];
   Email mail;
-  ASSERT_TRUE(EmlCompose().Decode(&mail, &raw));
+  ASSERT_TRUE(EmlCompose().Decode(&mail, &raw)) << sent[0].substr(0, 2000);
   const std::string html = qv::WideToUtf8(mail.htmlBody);
-  EXPECT_NE(html.find("first<font color=\"#ff0000\">RED</font>"), std::string::npos) << html;
+  // Two lines, the red, the largest size and the cloud after it.
+  EXPECT_NE(html.find("<div>first</div><div>second<font color=\"#ff0000\">RED</font>"
+                      "<font size=\"7\" color=\"#ff0000\">BIG\xEE\x98\xBF</font></div>"),
+            std::string::npos)
+      << html;
 }
 
 // A decorated mail: text typed in two colours, a pictograph from the pad.
