@@ -12,4 +12,4 @@ bool AskAboutCertificate(const wchar_t* /*host*/) {
                      MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-void InstallCertificateQuestion() { SetCertificateQuestion(&AskAboutCertificate); }
+CallSlots CertificateCallSlots() { return {{"CertificateQuestion", GetCertificateQuestion() != nullptr}}; }

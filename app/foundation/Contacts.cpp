@@ -143,6 +143,12 @@ bool SaveToPhoneBook(HWND owner, const std::wstring& text, int kind, int existin
 
 void SetContactsHooks(const ContactsHooks& hooks) { Hooks = hooks; }
 
+CallSlots ContactsCallSlots() {
+  return {{"ContactsHooks.clearHeaderCache", Hooks.clearHeaderCache != nullptr},
+          {"ContactsHooks.mainWindow", Hooks.mainWindow != nullptr},
+          {"ContactsHooks.chooseHistory", Hooks.chooseHistory != nullptr}};
+}
+
 bool AcquirePoomSession() {
   if (!Session) {
     auto app = std::make_unique<PimApplication>();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/foundation/CallSlots.h"
 #include "app/protocol/WindowMessages.h"
 #include "platform/pim/Pim.h"
 #include "platform/ui/WinUser.h"
@@ -29,6 +30,8 @@ struct ContactsHooks {
   int (*chooseHistory)(HWND owner, int mode, std::wstring* name, std::wstring* address) = nullptr;
 };
 void SetContactsHooks(const ContactsHooks& hooks);
+// The hooks as slots, for the start-up check.
+CallSlots ContactsCallSlots();
 
 bool AcquirePoomSession();
 void ReleasePoomSession();

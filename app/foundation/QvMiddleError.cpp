@@ -99,6 +99,8 @@ const QvMiddleErrorRow* FindQvMiddleErrorRow(uint32_t code) {
 
 void SetSystemFolderItemLookup(SystemFolderItemLookup lookup) { g_folderLookup = lookup; }
 
+CallSlots QvMiddleErrorCallSlots() { return {{"SystemFolderItemLookup", g_folderLookup != nullptr}}; }
+
 int ShowQvMiddleError(uint32_t code, HWND owner, LPCWSTR argument) {
   if (HWND active = GetActiveWindow()) owner = active;
   WriteErrorDetailCode(code);

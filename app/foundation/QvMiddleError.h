@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/foundation/CallSlots.h"
 #include "platform/framework/CString.h"
 #include "platform/ui/WinUser.h"
 
@@ -41,6 +42,8 @@ struct QvSystemFolderItem {
 // the lookup fails (and a box that needs a folder's name is not shown).
 using SystemFolderItemLookup = bool (*)(int kind, QvSystemFolderItem* out);
 void SetSystemFolderItemLookup(SystemFolderItemLookup lookup);
+// The lookup as a slot, for the start-up check.
+CallSlots QvMiddleErrorCallSlots();
 
 // Shows the box for `code` over the active window (else `owner`), unless a
 // close is pending; `argument` fills the texts that take one (null or

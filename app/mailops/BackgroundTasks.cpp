@@ -40,6 +40,17 @@ void SetMailTaskOperations(MailTaskOperations operations) {
 
 MailTaskOperations GetMailTaskOperations() { return Operations(); }
 
+CallSlots MailTaskCallSlots() {
+  const MailTaskOperations ops = Operations();
+  return {{"MailTaskOperations.receiveAccountByName", bool(ops.receiveAccountByName)},
+          {"MailTaskOperations.receiveSelectedMessages", bool(ops.receiveSelectedMessages)},
+          {"MailTaskOperations.sendMessages", bool(ops.sendMessages)},
+          {"MailTaskOperations.exportMessages", bool(ops.exportMessages)},
+          {"MailTaskOperations.importMessages", bool(ops.importMessages)},
+          {"MailTaskOperations.periodicPass", bool(ops.periodicPass)},
+          {"MailTaskOperations.autoPass", bool(ops.autoPass)}};
+}
+
 // ---- tasks ----
 
 QvTask::~QvTask() { Join(); }

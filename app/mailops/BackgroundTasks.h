@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/foundation/CallSlots.h"
 #include "platform/base/ScopedHandle.h"
 #include "platform/base/WinTypes.h"
 
@@ -56,6 +57,8 @@ void SetMailTaskOperations(MailTaskOperations operations);
 std::wstring RunningTaskAccountName();
 // The table as installed, so that each kind of operation adds its own.
 MailTaskOperations GetMailTaskOperations();
+// The table as slots, for the start-up check.
+CallSlots MailTaskCallSlots();
 
 class QvTask {
  public:

@@ -80,6 +80,8 @@ void StoreNoRead(const std::wstring& name, DWORD unread) {
   SetAccountNoRead(name.c_str(), unread);
 }
 
+}  // namespace
+
 bool LookupSystemFolder(int kind, QvSystemFolderItem* out) {
   QvFolderItem item;
   if (!GetSystemFolderItem(kind, &item)) return false;
@@ -91,14 +93,11 @@ bool LookupSystemFolder(int kind, QvSystemFolderItem* out) {
   return true;
 }
 
-}  // namespace
-
 void SetMainWindow(CWnd* window) {
   MainWindow = window;
   MainWindowHandle = window != nullptr ? window->GetSafeHwnd() : nullptr;
   if (window != nullptr) {
     OwnerThread.store(GetCurrentThreadId());
-    SetSystemFolderItemLookup(LookupSystemFolder);
   } else {
     OwnerThread.store(0);
   }
@@ -120,7 +119,6 @@ bool IsMailOpsOwnerThread() {
 bool OpenCurrentAccount(const std::wstring& name) {
   if (!IsMailOpsOwnerThread() || IsAccountTaskRunning()) return false;
   TakeOwnership();
-  SetSystemFolderItemLookup(LookupSystemFolder);
   CWaitCursor wait;
   // Everything of the new account is had before the open one is let go, so
   // a failure leaves the program on the account it was on.

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/foundation/ProgramScreen.h"
-#include "app/message/sheet/QvMessageSheet.h"
+#include "app/message/start/ProgramCalls.h"
 #include "app/shell/app/QvMailApp.h"
 #include "platform/base/WideText.h"
 #include "platform/display/SdlDisplay.h"
@@ -87,8 +87,8 @@ int main(int argc, char** argv) {
         return true;
       },
       beginner);
-  // The message window behind the mail list's and the main frame's entries.
-  QvMessageSheet::InstallRunners();
+  // The calls the lower layers make into the higher layers' windows.
+  InstallProgramCalls();
   std::wstring line = CommandLineOf(argc, argv);
   const int code = AfxWinMain(nullptr, nullptr, line.data(), SW_SHOWNORMAL);
   if (display) qv::ui::SetEventSource(nullptr);

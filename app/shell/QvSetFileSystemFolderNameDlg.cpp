@@ -11,14 +11,6 @@ std::wstring Trim(const std::wstring& s) {
   return s.substr(first, s.find_last_not_of(L" \t\u3000") - first + 1);
 }
 
-INT_PTR RunFolderNameDialog(const std::wstring& parentFolder, std::wstring* name) {
-  QvSetFileSystemFolderNameDlg dialog(nullptr);
-  dialog.SetParentFolder(parentFolder);
-  const INT_PTR result = dialog.DoModal();
-  if (result == IDOK) *name = dialog.Name();
-  return result;
-}
-
 }  // namespace
 
 BOOL QvSetFileSystemFolderNameDlg::OnInitDialog() {
@@ -47,4 +39,10 @@ void QvSetFileSystemFolderNameDlg::OnOK() {
   EndDialog(IDOK);
 }
 
-void InstallFileSystemFolderNameDialog() { SetFolderNameDialogRunner(&RunFolderNameDialog); }
+INT_PTR RunFolderNameDialog(const std::wstring& parentFolder, std::wstring* name) {
+  QvSetFileSystemFolderNameDlg dialog(nullptr);
+  dialog.SetParentFolder(parentFolder);
+  const INT_PTR result = dialog.DoModal();
+  if (result == IDOK) *name = dialog.Name();
+  return result;
+}

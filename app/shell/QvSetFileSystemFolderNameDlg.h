@@ -20,5 +20,6 @@ class QvSetFileSystemFolderNameDlg : public QvSetFolderNameDlg {
   std::wstring parentFolder_;
 };
 
-// Lets the file browser make folders through this dialog.
-void InstallFileSystemFolderNameDialog();
+// The file browser's "フォルダ作成": the dialog over `parentFolder`; IDOK with
+// the name of the folder made.
+INT_PTR RunFolderNameDialog(const std::wstring& parentFolder, std::wstring* name);

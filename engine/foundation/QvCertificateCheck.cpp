@@ -84,6 +84,7 @@ DWORD CheckDecoded(const X509Certificate& cert, const std::wstring& host, DWORD 
 }  // namespace
 
 void SetCertificateQuestion(CertificateQuestion ask) { question.store(ask); }
+CertificateQuestion GetCertificateQuestion() { return question.load(); }
 
 DWORD certificateValidationCallback(DWORD type, void* argument, DWORD /*chainLength*/, void* chain, DWORD flags) {
   NKDbgPrintfW(L"[SSL] certificateValidationCallback()\r\n");

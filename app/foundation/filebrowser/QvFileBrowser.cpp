@@ -77,6 +77,8 @@ bool HasForbiddenCharacter(const std::wstring& name) { return name.find_first_of
 
 void SetFolderNameDialogRunner(FolderNameDialogRunner runner) { g_folderNameDialog = runner; }
 
+CallSlots FileBrowserCallSlots() { return {{"FolderNameDialogRunner", g_folderNameDialog != nullptr}}; }
+
 QvFileBrowser::QvFileBrowser(OPENFILENAMEW* request) : QvFileBrowser() { request_ = request; }
 
 QvFileBrowser::QvFileBrowser()

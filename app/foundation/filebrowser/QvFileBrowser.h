@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/foundation/CallSlots.h"
 #include "app/foundation/KeyedCache.h"
 #include "app/foundation/Thumbnails.h"
 #include "app/foundation/filebrowser/FileBrowserRows.h"
@@ -55,6 +56,8 @@ constexpr DWORD kBrowseFolderFlag = 0x400000u;
 // folder-name dialog here; without one the browser makes no folders.
 using FolderNameDialogRunner = INT_PTR (*)(const std::wstring& parentFolder, std::wstring* name);
 void SetFolderNameDialogRunner(FolderNameDialogRunner runner);
+// The browser's slot, for the start-up check.
+CallSlots FileBrowserCallSlots();
 
 class QvFileBrowser {
  public:

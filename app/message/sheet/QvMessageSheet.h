@@ -55,9 +55,6 @@ class QvMessageSheet : public CPropertySheet {
   static BOOL ForwardMessage(CWnd* parent, DWORD messageId);
   static void SendAfterEdit(CWnd* parent, const std::vector<unsigned long>& ids);
 
-  // Fills the mail list's and the main frame's runners with the entries.
-  static void InstallRunners();
-
   // Makes the tool page for a slot; the default makes the program's pages.
   // Tests put their own in (null restores the default).
   using ToolPageMaker = std::function<std::unique_ptr<QvToolPage>(ToolKind kind, QvMessageRecord* record)>;

@@ -4,39 +4,19 @@
 #include <cwchar>
 #include <string>
 
-#include "app/foundation/CertificateQuestion.h"
 #include "app/foundation/CloseRequest.h"
 #include "app/foundation/MessageBoxes.h"
 #include "app/foundation/PictureText.h"
 #include "app/foundation/ProgramScreen.h"
 #include "app/foundation/QvPictureCharBitmap.h"
 #include "app/foundation/StartFlags.h"
-#include "app/foundation/QvSinglePropertySheet.h"
-#include "app/mailops/AccountOperations.h"
-#include "app/mailops/FolderOperations.h"
-#include "app/mailops/ImportExportOperations.h"
 #include "app/mailops/NotifySinks.h"
-#include "app/mailops/ReceiveSendOperations.h"
-#include "app/mailops/RunWithProgress.h"
 #include "app/protocol/WindowMessages.h"
-#include "app/shell/QvSetFileSystemFolderNameDlg.h"
-#include "app/shell/account/QvSetAccountMenuPage.h"
-#include "app/shell/folderorder/QvSortFolderPage.h"
-#include "app/shell/history/QvMailHistoryDlg.h"
-#include "app/shell/mailbox/QvMailBoxDlg.h"
-#include "app/shell/maillist/MailListSheets.h"
-#include "app/shell/maillist/QvMailListDlg.h"
 #include "app/shell/mainframe/QvMainFrame.h"
-#include "app/shell/receive/QvSetRegularRecvSheet.h"
-#include "app/shell/rules/QvSetAccountClassifyPage.h"
-#include "app/shell/settingbox/QvSettingBoxDlg.h"
-#include "app/shell/targetfolder/QvSetTargetFolderPage.h"
-#include "app/shell/version/QvVersionDlg.h"
 #include "outside/Markwright/HtmlEditCtrl.h"
 #include "platform/com/Com.h"
 #include "platform/base/ScopedHandle.h"
 #include "platform/base/WideText.h"
-#include "platform/base/WinFormat.h"
 #include "platform/framework/Framework.h"
 #include "platform/kernel/Debug.h"
 #include "platform/kernel/Library.h"
@@ -65,64 +45,6 @@ bool IsEditable(HWND hwnd) {
 }  // namespace
 
 QvMailApp::QvMailApp() : CWinApp(nullptr) {}
-
-void InstallScreenRunners() {
-  MainFrameRunners& r = FrameRunners();
-  r.folderScreen = [](CWnd* frame, int boxKind) {
-    QvMailBoxDlg screen(boxKind == 0 ? L"受信ﾎﾞｯｸｽ" : L"送信ﾎﾞｯｸｽ", boxKind, frame);
-    screen.DoModal();
-  };
-  // A folder's mail list, from the launcher and from the folder screen.
-  r.mailList = [](CWnd* frame, DWORD folderId) { OpenMailList(folderId, frame); };
-  QvMailBoxDlg::SetMailListRunner([](CWnd* screen, DWORD folderId) { OpenMailList(folderId, screen); });
-  InstallMailListSheets();
-  r.settings = [](CWnd* frame) {
-    QvSettingBoxDlg screen(L"設定", frame);
-    screen.DoModal();
-  };
-  // Receiving and sending run behind the progress window.
-  r.receive = [](CWnd* frame) { ReceiveAccountWithProgress(frame, nullptr); };
-  r.sendOutbox = [](CWnd* frame) { SendMessagesWithProgress(frame, {}); };
-  r.sendAndReceive = [](CWnd* frame) { SendAndReceiveWithProgress(frame); };
-  // The account's classification rules, stored on OK (the frame then reopens the account).
-  r.classificationRules = [](CWnd* frame, const std::wstring& account) {
-    if (!LoadClassificationRules()) return;
-    std::vector<QvClassificationRuleRow> rules;
-    GetClassificationRules(&rules);
-    const std::wstring caption = qv::FormatW(L"%s：%s", LoadResString(kStringRulesCaption).GetString(), account.c_str());
-    QvSinglePropertySheet sheet(caption.c_str(), frame);
-    sheet.SetupPage(caption, new QvSetAccountClassifyPage(&rules, account));
-    if (sheet.DoModal() == IDOK) SaveClassificationRules(rules);
-  };
-  // The import: the target folder (an existing one, or one made now), then the files.
-  r.import = [](CWnd* frame) {
-    const CString caption = LoadResString(kStringImportCaption);
-    QvSinglePropertySheet sheet(caption, frame);
-    auto* page = new QvSetTargetFolderPage;
-    page->existingText = L"既存のフォルダにインポートする";
-    page->newText = L"フォルダを新規作成してインポートする";
-    sheet.SetupPage(caption.GetString(), page);
-    if (sheet.DoModal() != IDOK) return;
-    DWORD target = page->folderId;
-    if (page->mode == QvSetTargetFolderPage::kNewFolder && !CreateSubFolder(page->parentId, page->newName, &target)) {
-      return;
-    }
-    ImportMessagesToFolder(frame, target);
-  };
-  // The launcher's option settings: periodic and round receiving.
-  QvSettingBoxDlg::InstalledActions().periodicSettings = [](CWnd* parent) {
-    QvSetRegularRecvSheet sheet(parent);
-    sheet.DoModal();
-  };
-  // The account list, from the frame (no account yet) and from the settings launcher.
-  r.accountList = [](CWnd* frame) { RunAccountListSheet(frame); };
-  QvSettingBoxDlg::InstalledActions().accountList = [](CWnd* parent, const CString&) { RunAccountListSheet(parent); };
-  // The version dialog, the folder order page and the histories (the
-  // address chooser's receive and send history sources).
-  InstallVersionDialog();
-  InstallFolderOrderPage();
-  InstallHistoryScreen();
-}
 
 bool LoadProgramLibraries(HMODULE* resources, HMODULE* richEdit, const wchar_t** failure) {
   *resources = LoadLibraryW(L"QvMailRes.dll");
@@ -204,14 +126,6 @@ BOOL QvMailApp::InitInstance() {
   static const HtmlEditTextPainter kPictureTextPainter = {FitPictureText, DrawPictureText};
   SetHtmlEditTextPainter(&kPictureTextPainter);
   InitializeHtmlEditCtrl(AfxGetInstanceHandle(), 0);
-  InstallScreenRunners();
-  // The engine asks the person about a certificate from an unknown issuer;
-  // the file browser's "フォルダ作成" opens the program's name dialog.
-  InstallCertificateQuestion();
-  InstallFileSystemFolderNameDialog();
-  // The tasks and the background threads run the receive and send work.
-  InstallReceiveSendOperations();
-  InstallImportExportOperations();
   // The next periodic receive waits as a notification record; the service
   // that fires it ends with the machine, so a start brings it back.
   qv::EnsureNotificationService();

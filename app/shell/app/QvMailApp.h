@@ -53,9 +53,5 @@ bool LoadProgramLibraries(HMODULE* resources, HMODULE* richEdit, const wchar_t**
 // A held Escape's repeats are spent.
 bool RouteBackKey(const MSG* msg);
 
-// The screens the main frame opens that this program has so far: the folder
-// screens and the settings launcher.
-void InstallScreenRunners();
-
 // Places `window` at `width` x `height`, centred in its parent's rectangle.
 void CenterWindowInParent(CWnd* window, int width, int height);

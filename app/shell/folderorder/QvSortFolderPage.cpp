@@ -7,7 +7,6 @@
 #include "app/mailops/CurrentAccount.h"
 #include "app/mailops/FolderOperations.h"
 #include "app/protocol/WindowMessages.h"
-#include "app/shell/mailbox/QvMailBoxDlg.h"
 #include "platform/framework/CButton.h"
 
 BEGIN_MESSAGE_MAP(QvSortFolderPage, QvScrollPage)
@@ -147,5 +146,3 @@ bool RunFolderOrderPage(CWnd* parent, int boxKind) {
   sheet.AddPage(&page);
   return sheet.DoModal() == IDOK;
 }
-
-void InstallFolderOrderPage() { QvMailBoxDlg::SetFolderOrderRunner(&RunFolderOrderPage); }

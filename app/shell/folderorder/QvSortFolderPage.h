@@ -46,5 +46,3 @@ class QvSortFolderPage : public QvScrollPage {
 
 // Runs the page for the box in its sheet over `parent`; true when the order was stored.
 bool RunFolderOrderPage(CWnd* parent, int boxKind);
-// The folder screen's order command runs the page.
-void InstallFolderOrderPage();

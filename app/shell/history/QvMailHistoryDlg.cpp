@@ -2,8 +2,6 @@
 
 #include "app/foundation/Contacts.h"
 #include "app/foundation/UiMenus.h"
-#include "app/mailops/CurrentAccount.h"
-#include "app/mailops/HeaderRowCache.h"
 #include "app/protocol/WindowMessages.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/framework/AfxResource.h"
@@ -170,12 +168,4 @@ int ChooseFromHistoryScreen(HWND owner, int mode, std::wstring* name, std::wstri
   *name = chosen->name.GetString();
   *address = chosen->address.GetString();
   return 1;
-}
-
-void InstallHistoryScreen() {
-  ContactsHooks hooks;
-  hooks.clearHeaderCache = &ClearHeaderCache;
-  hooks.mainWindow = &GetMainWindowHandle;
-  hooks.chooseHistory = &ChooseFromHistoryScreen;
-  SetContactsHooks(hooks);
 }

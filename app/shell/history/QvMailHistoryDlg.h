@@ -74,5 +74,3 @@ class QvMailHistoryDlg : public CDialog {
 // history could not be loaded, 1 with the chosen row's name and address,
 // else 0.
 int ChooseFromHistoryScreen(HWND owner, int mode, std::wstring* name, std::wstring* address);
-// Lends the contacts this screen (with the header cache and the main window).
-void InstallHistoryScreen();

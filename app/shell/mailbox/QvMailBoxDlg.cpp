@@ -10,6 +10,8 @@
 #include "app/protocol/BoxCommands.h"
 #include "app/protocol/WindowMessages.h"
 #include "app/shell/QvSetMessageFolderNameDlg.h"
+#include "app/shell/folderorder/QvSortFolderPage.h"
+#include "app/shell/maillist/QvMailListDlg.h"
 #include "engine/public/store/QvMessageInterface.h"
 
 namespace {
@@ -18,15 +20,6 @@ constexpr int kBoxImage = 4;
 constexpr int kFolderImage = 5;
 constexpr UINT kRenameCaption = 20213;
 constexpr UINT kDeleteQuestion = 20040;
-
-QvMailBoxDlg::MailListRunner& MailLists() {
-  static QvMailBoxDlg::MailListRunner runner;
-  return runner;
-}
-QvMailBoxDlg::FolderOrderRunner& FolderOrders() {
-  static QvMailBoxDlg::FolderOrderRunner runner;
-  return runner;
-}
 
 // Every message of the folder marked read; false when the ids cannot be had.
 bool MarkFolderRead(DWORD folderId) {
@@ -69,8 +62,6 @@ BEGIN_MESSAGE_MAP(QvMailBoxDlg, QvBaseBoxDlg)
   ON_MESSAGE(kRefreshMessage, &QvMailBoxDlg::OnRefresh)
 END_MESSAGE_MAP()
 
-void QvMailBoxDlg::SetMailListRunner(MailListRunner runner) { MailLists() = std::move(runner); }
-void QvMailBoxDlg::SetFolderOrderRunner(FolderOrderRunner runner) { FolderOrders() = std::move(runner); }
 
 QvMailBoxDlg::QvMailBoxDlg(LPCTSTR title, int boxKind, CWnd* parent) : QvBaseBoxDlg(title, parent), boxKind_(boxKind) {}
 
@@ -114,7 +105,7 @@ void QvMailBoxDlg::BuildList() {
 void QvMailBoxDlg::OpenSelectedItem() {
   const DWORD_PTR key = list_.GetSelectedKey();
   if (key == QvFolderListCtrl::kNoKey) return;
-  if (MailLists()) MailLists()(this, static_cast<DWORD>(key));
+  OpenMailList(static_cast<DWORD>(key), this);
   if (refreshPending_ && ::IsWindow(m_hWnd)) BuildList();
 }
 
@@ -163,7 +154,7 @@ void QvMailBoxDlg::OnDeleteFolder() {
 }
 
 void QvMailBoxDlg::OnFolderOrder() {
-  if (FolderOrders() && FolderOrders()(this, boxKind_) && ::IsWindow(m_hWnd)) BuildList();
+  if (RunFolderOrderPage(this, boxKind_) && ::IsWindow(m_hWnd)) BuildList();
 }
 
 void QvMailBoxDlg::OnReclassify() {

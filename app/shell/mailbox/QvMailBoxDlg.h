@@ -5,8 +5,6 @@
 // (later, when a mail list is open over it).
 #pragma once
 
-#include <functional>
-
 #include "app/shell/boxdlg/QvBaseBoxDlg.h"
 
 class QvMailBoxDlg : public QvBaseBoxDlg {
@@ -15,14 +13,6 @@ class QvMailBoxDlg : public QvBaseBoxDlg {
   static constexpr UINT kMenuBarId = 162;
   static constexpr UINT kContextMenuId = 195;
   static constexpr int kMaxUserFolders = 20;
-
-  // The screens this one opens that live elsewhere: a folder's mail list
-  // (modal), and the folder order page of a box (true when the order was
-  // stored). Unset, nothing opens.
-  using MailListRunner = std::function<void(CWnd* parent, DWORD folderId)>;
-  using FolderOrderRunner = std::function<bool(CWnd* parent, int boxKind)>;
-  static void SetMailListRunner(MailListRunner runner);
-  static void SetFolderOrderRunner(FolderOrderRunner runner);
 
   // boxKind 0 the receive box, 1 the send box.
   QvMailBoxDlg(LPCTSTR title, int boxKind, CWnd* parent);

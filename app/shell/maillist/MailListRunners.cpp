@@ -4,3 +4,13 @@ MailListRunners& MailListScreenRunners() {
   static MailListRunners runners;
   return runners;
 }
+
+CallSlots MailListCallSlots() {
+  const MailListRunners& r = MailListScreenRunners();
+  return {{"MailListRunners.viewMessage", bool(r.viewMessage)},
+          {"MailListRunners.replyMessage", bool(r.replyMessage)},
+          {"MailListRunners.forwardMessage", bool(r.forwardMessage)},
+          {"MailListRunners.editStoredMessage", bool(r.editStoredMessage)},
+          {"MailListRunners.chooseMoveTarget", bool(r.chooseMoveTarget)},
+          {"MailListRunners.editRule", bool(r.editRule)}};
+}

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/foundation/CallSlots.h"
 #include "app/mailops/QvAccountSettings.h"
 #include "platform/framework/CWnd.h"
 
@@ -51,3 +52,5 @@ struct MailListRunners {
 };
 
 MailListRunners& MailListScreenRunners();
+// The runners as slots, for the start-up check.
+CallSlots MailListCallSlots();

@@ -9,6 +9,7 @@
 #include "app/foundation/HandOffs.h"
 #include "app/foundation/MessageBoxes.h"
 #include "app/foundation/QvMiddleError.h"
+#include "app/foundation/QvSinglePropertySheet.h"
 #include "app/foundation/StartFlags.h"
 #include "app/foundation/UiMenus.h"
 #include "app/foundation/UiRegistry.h"
@@ -16,16 +17,26 @@
 #include "app/mailops/BackgroundTasks.h"
 #include "app/mailops/CurrentAccount.h"
 #include "app/mailops/FolderOperations.h"
+#include "app/mailops/ImportExportOperations.h"
 #include "app/mailops/MailTaskState.h"
+#include "app/mailops/RunWithProgress.h"
 #include "app/mailops/WindowRegistry.h"
 #include "app/protocol/Commands.h"
 #include "app/protocol/WindowMessages.h"
+#include "app/shell/account/QvSetAccountMenuPage.h"
 #include "app/shell/boxdlg/QvAccountSelector.h"
 #include "app/shell/boxdlg/QvFolderListCtrl.h"
+#include "app/shell/mailbox/QvMailBoxDlg.h"
+#include "app/shell/maillist/QvMailListDlg.h"
 #include "app/shell/mainframe/AttachmentRequest.h"
 #include "app/shell/mainframe/CommandLine.h"
+#include "app/shell/rules/QvSetAccountClassifyPage.h"
+#include "app/shell/settingbox/QvSettingBoxDlg.h"
+#include "app/shell/targetfolder/QvSetTargetFolderPage.h"
+#include "app/shell/version/QvVersionDlg.h"
 #include "engine/public/store/QvAccountInfoInterface.h"
 #include "platform/base/ScopedHandle.h"
+#include "platform/base/WinFormat.h"
 #include "platform/framework/Framework.h"
 #include "platform/kernel/Debug.h"
 #include "platform/kernel/Sync.h"
@@ -93,6 +104,27 @@ bool Post(HWND target, UINT message, WPARAM wParam = 0) {
   return target && ::PostMessageW(target, message, wParam, 0);
 }
 
+void OpenFolderScreen(CWnd* frame, int boxKind) {
+  QvMailBoxDlg screen(boxKind == 0 ? L"受信ﾎﾞｯｸｽ" : L"送信ﾎﾞｯｸｽ", boxKind, frame);
+  screen.DoModal();
+}
+
+// The import: the target folder (an existing one, or one made now), then the files.
+void ImportIntoChosenFolder(CWnd* frame) {
+  const CString caption = LoadResString(kStringImportCaption);
+  QvSinglePropertySheet sheet(caption, frame);
+  auto* page = new QvSetTargetFolderPage;
+  page->existingText = L"既存のフォルダにインポートする";
+  page->newText = L"フォルダを新規作成してインポートする";
+  sheet.SetupPage(caption.GetString(), page);
+  if (sheet.DoModal() != IDOK) return;
+  DWORD target = page->folderId;
+  if (page->mode == QvSetTargetFolderPage::kNewFolder && !CreateSubFolder(page->parentId, page->newName, &target)) {
+    return;
+  }
+  ImportMessagesToFolder(frame, target);
+}
+
 }  // namespace
 
 int ComeToFrontTries = 0;
@@ -100,6 +132,13 @@ int ComeToFrontTries = 0;
 MainFrameRunners& FrameRunners() {
   static MainFrameRunners runners;
   return runners;
+}
+
+CallSlots MainFrameCallSlots() {
+  const MainFrameRunners& r = FrameRunners();
+  return {{"MainFrameRunners.newMessage", bool(r.newMessage)},
+          {"MainFrameRunners.composeFromArgs", bool(r.composeFromArgs)},
+          {"MainFrameRunners.newHandwritten", bool(r.newHandwritten)}};
 }
 
 void SetMainFrameStateBits(DWORD bits) {
@@ -422,8 +461,7 @@ LRESULT QvMainFrame::OnEnterAutoReceive(WPARAM, LPARAM) {
 
 LRESULT QvMainFrame::OnAccountList(WPARAM, LPARAM) {
   const std::weak_ptr<char> alive = life_;
-  if (FrameRunners().accountList) FrameRunners().accountList(this);
-  else ShowWarningBoxRes(m_hWnd, kStringNoAccount);
+  RunAccountListSheet(this);
   if (alive.expired() || closing_) return 0;
   RefillAccounts();
   if (combo_->GetCount() > 0) {
@@ -511,12 +549,12 @@ LRESULT QvMainFrame::OnAccountListChanged(WPARAM wParam, LPARAM) {
 }
 
 LRESULT QvMainFrame::OnOpenReceiveBox(WPARAM, LPARAM) {
-  if (FrameRunners().folderScreen) FrameRunners().folderScreen(this, kReceiveBox);
+  OpenFolderScreen(this, kReceiveBox);
   return 0;
 }
 
 LRESULT QvMainFrame::OnOpenSendBox(WPARAM, LPARAM) {
-  if (FrameRunners().folderScreen) FrameRunners().folderScreen(this, kSendBox);
+  OpenFolderScreen(this, kSendBox);
   return 0;
 }
 
@@ -570,7 +608,7 @@ void QvMainFrame::OnNewMessage() {
 
 void QvMainFrame::OnReceive() {
   mode_ = kModeReceiveSend;
-  if (FrameRunners().receive) FrameRunners().receive(this);
+  ReceiveAccountWithProgress(this, nullptr);
 }
 
 void QvMainFrame::OnSendOutbox() {
@@ -579,28 +617,29 @@ void QvMainFrame::OnSendOutbox() {
     return;
   }
   mode_ = kModeReceiveSend;
-  if (FrameRunners().sendOutbox) FrameRunners().sendOutbox(this);
+  SendMessagesWithProgress(this, {});
 }
 
 void QvMainFrame::OnSendReceive() {
-  if (FrameRunners().sendAndReceive) FrameRunners().sendAndReceive(this);
+  SendAndReceiveWithProgress(this);
 }
 
 void QvMainFrame::OnRules() {
   const CString account = combo_->GetCurrentName();
   if (account.IsEmpty()) return;
   const std::weak_ptr<char> alive = life_;
-  if (FrameRunners().classificationRules) FrameRunners().classificationRules(this, std::wstring(account));
+  RunClassificationRules(this, std::wstring(account));
   if (!alive.expired() && !closing_) OpenCurrentAccount(std::wstring(account));
 }
 
 void QvMainFrame::OnImport() {
-  if (FrameRunners().import) FrameRunners().import(this);
+  ImportIntoChosenFolder(this);
 }
 
 void QvMainFrame::OnVersion() {
   mode_ = kModeVersion;
-  if (FrameRunners().version) FrameRunners().version(this);
+  QvVersionDlg dialog;
+  dialog.DoModal();
 }
 
 void QvMainFrame::OnAccountCommand(UINT id) {
@@ -704,10 +743,10 @@ void QvMainFrame::OpenLauncherItem(int index) {
     }
     if (kind == kReceiveBox || kind == kSendBox) {
       mode_ = kModeBox;
-      if (FrameRunners().folderScreen) FrameRunners().folderScreen(this, kind);
+      OpenFolderScreen(this, kind);
     } else if (kind <= kOutbox) {
       mode_ = kind == kDrafts ? kModeDrafts : kModeOutbox;
-      if (FrameRunners().mailList) FrameRunners().mailList(this, static_cast<DWORD>(data));
+      OpenMailList(static_cast<DWORD>(data), this);
     }
   } else if (index == fixed) {
     OnNewMessage();
@@ -715,7 +754,8 @@ void QvMainFrame::OpenLauncherItem(int index) {
     OnReceive();
   } else if (index == fixed + 2) {
     mode_ = kModeSettings;
-    if (FrameRunners().settings) FrameRunners().settings(this);
+    QvSettingBoxDlg screen(L"設定", this);
+    screen.DoModal();
   }
   if (!alive.expired() && launcher_->m_hWnd) launcher_->SetFocus();
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "app/foundation/CallSlots.h"
 #include "app/foundation/QvStaticLine.h"
 #include "platform/framework/CFrameWnd.h"
 #include "platform/framework/CMenu.h"
@@ -63,28 +64,16 @@ constexpr UINT kStringSocketsFailed = 20001;
 constexpr UINT kStringOtherScreenBusy = 20033;
 constexpr UINT kStringNoAccount = 20034;
 constexpr UINT kStringLowSpace = 20071;
-constexpr UINT kStringRulesCaption = 20156;
 constexpr UINT kStringImportCaption = 20168;
 
-// What the frame opens that other screens and operations of the program do;
-// each is installed by the part that owns it when the program starts (an
-// empty one does nothing). The frame runs them on the UI thread.
+// What the frame opens of the message window, a layer above it: installed
+// once when the program starts (an empty one does nothing). The frame runs
+// them on the UI thread.
 struct MainFrameRunners {
-  std::function<void(CWnd* frame, int boxKind)> folderScreen;
-  std::function<void(CWnd* frame, DWORD folderId)> mailList;
-  std::function<void(CWnd* frame)> settings;
   std::function<void(CWnd* frame)> newMessage;
   // The message window on the stored arguments ("CmdArgs") with the kind.
   std::function<void(CWnd* frame, int kind, const std::wstring& args)> composeFromArgs;
   std::function<void(CWnd* frame, const std::wstring& address)> newHandwritten;
-  std::function<void(CWnd* frame)> receive;
-  std::function<void(CWnd* frame)> sendOutbox;
-  std::function<void(CWnd* frame)> sendAndReceive;
-  // The account list sheet; the frame refills its combo afterwards.
-  std::function<void(CWnd* frame)> accountList;
-  std::function<void(CWnd* frame, const std::wstring& account)> classificationRules;
-  std::function<void(CWnd* frame)> import;
-  std::function<void(CWnd* frame)> version;
   // The background receive threads; true when one started. Unset, the mail
   // operations' own threads start.
   std::function<bool()> startAutoReceive;
@@ -94,6 +83,8 @@ struct MainFrameRunners {
   std::function<bool()> periodicReceiveRunning;
 };
 MainFrameRunners& FrameRunners();
+// The runners as slots, for the start-up check.
+CallSlots MainFrameCallSlots();
 
 class QvMainFrame : public CFrameWnd {
  public:

@@ -9,6 +9,7 @@
 #include "app/foundation/QvMiddleError.h"
 #include "app/foundation/QvSinglePropertySheet.h"
 #include "app/foundation/UiMenus.h"
+#include "app/mailops/AccountOperations.h"
 #include "app/mailops/FolderOperations.h"
 #include "app/protocol/WindowMessages.h"
 #include "app/shell/rules/QvSetClassifyPage.h"
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr UINT kMenuBar = 151;
+constexpr UINT kStringRulesCaption = 20156;
 constexpr uint32_t kViewNotMadeCode = 20490;
 constexpr uint32_t kCopyFailedCode = 20492;
 constexpr int kButtons[] = {QvSetAccountClassifyPage::kNew,  QvSetAccountClassifyPage::kEdit,
@@ -247,4 +249,14 @@ LRESULT QvSetAccountClassifyPage::WindowProc(UINT message, WPARAM wParam, LPARAM
   // Laid out before the base measures the children for its scroll range.
   if (message == WM_SIZE && list_.m_hWnd) Layout();
   return QvScrollPage::WindowProc(message, wParam, lParam);
+}
+
+void RunClassificationRules(CWnd* parent, const std::wstring& account) {
+  if (!LoadClassificationRules()) return;
+  std::vector<QvClassificationRuleRow> rules;
+  GetClassificationRules(&rules);
+  const std::wstring caption = qv::FormatW(L"%s：%s", LoadResString(kStringRulesCaption).GetString(), account.c_str());
+  QvSinglePropertySheet sheet(caption.c_str(), parent);
+  sheet.SetupPage(caption, new QvSetAccountClassifyPage(&rules, account));
+  if (sheet.DoModal() == IDOK) SaveClassificationRules(rules);
 }

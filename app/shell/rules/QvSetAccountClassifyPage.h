@@ -69,3 +69,7 @@ class QvSetAccountClassifyPage : public QvScrollPage {
   QvClassifyItemView view_;
   UINT laidOut_ = kPortraitTemplate;
 };
+
+// The account's rules in the list page's sheet, captioned with the account's
+// name; stored on OK (the frame's rules command).
+void RunClassificationRules(CWnd* parent, const std::wstring& account);

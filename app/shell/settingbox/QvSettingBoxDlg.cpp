@@ -6,21 +6,14 @@
 #include "app/mailops/ReceiveSendOperations.h"
 #include "app/mailops/RunWithProgress.h"
 #include "app/protocol/WindowMessages.h"
+#include "app/shell/account/QvSetAccountMenuPage.h"
+#include "app/shell/receive/QvSetRegularRecvSheet.h"
 
 namespace {
-
-QvSettingBoxDlg::Actions& Installed() {
-  static QvSettingBoxDlg::Actions actions;
-  return actions;
-}
 
 constexpr int kSettingsImage = 3;
 
 }  // namespace
-
-void QvSettingBoxDlg::SetActions(Actions actions) { Installed() = std::move(actions); }
-
-QvSettingBoxDlg::Actions& QvSettingBoxDlg::InstalledActions() { return Installed(); }
 
 BOOL QvSettingBoxDlg::OnInitDialog() {
   QvBaseBoxDlg::OnInitDialog();
@@ -35,7 +28,6 @@ BOOL QvSettingBoxDlg::OnInitDialog() {
 }
 
 void QvSettingBoxDlg::OpenSelectedItem() {
-  const Actions& run = Installed();
   switch (list_.GetSelectedIndex()) {
     case kRoundReceive:
       BatchReceiveWithProgress(this);
@@ -46,16 +38,18 @@ void QvSettingBoxDlg::OpenSelectedItem() {
       break;
     case kAccountList: {
       const CString before = GetCurrentAccountName();
-      if (run.accountList) run.accountList(this, before);
+      RunAccountListSheet(this);
       // The frame reopens the account (1) or switches to the one chosen (0).
       if (HWND frame = GetMainWindowHandle()) {
         ::SendMessageW(frame, kAccountListChangedMessage, GetCurrentAccountName() == before ? 1 : 0, 0);
       }
       break;
     }
-    case kOptions:
-      if (run.periodicSettings) run.periodicSettings(this);
+    case kOptions: {
+      QvSetRegularRecvSheet sheet(this);
+      sheet.DoModal();
       break;
+    }
     default:
       break;
   }

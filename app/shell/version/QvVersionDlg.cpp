@@ -44,10 +44,3 @@ LRESULT QvVersionDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_SIZE) FitTexts();
   return result;
 }
-
-void InstallVersionDialog() {
-  FrameRunners().version = [](CWnd*) {
-    QvVersionDlg dialog;
-    dialog.DoModal();
-  };
-}

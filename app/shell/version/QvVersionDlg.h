@@ -22,6 +22,3 @@ class QvVersionDlg : public CDialog {
   // either orientation.
   void FitTexts();
 };
-
-// The main frame's version command opens the dialog.
-void InstallVersionDialog();

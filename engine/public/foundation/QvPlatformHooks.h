@@ -25,3 +25,5 @@ extern "C" QVMIDDLE_API DWORD certificateValidationCallback(DWORD type, void* ar
 // box; with none installed the answer is no. Called on a session's thread.
 using CertificateQuestion = bool (*)(const wchar_t* host);
 QVMIDDLE_API void SetCertificateQuestion(CertificateQuestion ask);
+// The question installed, null when none is.
+QVMIDDLE_API CertificateQuestion GetCertificateQuestion();

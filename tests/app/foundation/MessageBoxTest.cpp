@@ -438,7 +438,7 @@ TEST_F(BoxTest, TheEnginesCertificateQuestionIsTheProgramsYesNoBox) {
   SetCertificateQuestion(nullptr);
   EXPECT_EQ(check(), 10u) << "nobody to ask: no";
   EXPECT_TRUE(asked.empty()) << "the engine shows no box of its own";
-  InstallCertificateQuestion();
+  SetCertificateQuestion(&AskAboutCertificate);  // as the program's start-up installs it
   EXPECT_EQ(check(), 10u);
   answer = IDYES;
   EXPECT_EQ(check(), 0u);

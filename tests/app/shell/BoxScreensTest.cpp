@@ -93,9 +93,6 @@ class BoxScreensTest : public MailOpsTest {
     ASSERT_TRUE(owner_->Create(nullptr, L"T-VELA4メール ", WS_POPUP | WS_VISIBLE));
   }
   void TearDown() override {
-    QvMailBoxDlg::SetMailListRunner(nullptr);
-    QvMailBoxDlg::SetFolderOrderRunner(nullptr);
-    QvSettingBoxDlg::SetActions({});
     qv::msgbox_seam::Reset();
     if (owner_) owner_->DestroyWindow();
     MailOpsTest::TearDown();
@@ -528,24 +525,28 @@ TEST_F(BoxScreensTest, NamingAFolderTakesItsOwnNameRefusesASiblingsAndMakesNewOn
 TEST_F(BoxScreensTest, ARefreshWhileAMailListIsOpenIsAppliedOnTheWayBack) {
   const TestAccount work = OpenWork();
   bool pendingInside = false;
+  bool listUp = false;
   std::vector<int> countsInside;
-  QvMailBoxDlg::SetMailListRunner([&](CWnd* parent, DWORD folder) {
-    // The mail list is modal: its owner is disabled while it is up.
-    parent->EnableWindow(FALSE);
-    Store(L"仕事", folder, 3, 3);
-    BroadcastFolderAndRootRefresh(folder);
-    Pump();
-    pendingInside = static_cast<QvMailBoxDlg*>(parent)->IsRefreshPending();
-    countsInside = Counts(static_cast<QvMailBoxDlg*>(parent)->List());
-    parent->EnableWindow(TRUE);
-  });
   MailBox screen(L"受信ﾎﾞｯｸｽ", kReceiveBox, owner_);
   std::vector<int> back;
   Run(screen, {[&] {
                  screen.List().SelectAndShow(1);
-                 PressKey(VK_RETURN);  // Enter on the list opens the folder
+                 PressKey(VK_RETURN);  // Enter on the list opens the folder's mail list
+               },
+               [&] {
+                 // The mail list is modal over the screen, which is disabled below it.
+                 HWND list = ::GetActiveWindow();
+                 listUp = list != screen.m_hWnd && !screen.IsWindowEnabled();
+                 const DWORD folder = static_cast<DWORD>(screen.List().GetItemKey(1));
+                 Store(L"仕事", folder, 3, 3);
+                 BroadcastFolderAndRootRefresh(folder);
+                 Pump();
+                 pendingInside = screen.IsRefreshPending();
+                 countsInside = Counts(screen.List());
+                 ::PostMessageW(list, WM_COMMAND, IDCANCEL, 0);
                },
                [&] { back = Counts(screen.List()); }});
+  EXPECT_TRUE(listUp);
   EXPECT_TRUE(pendingInside);
   EXPECT_EQ(countsInside, (std::vector<int>{2, 3, 0, 0})) << "not rebuilt while disabled";
   EXPECT_EQ(back, (std::vector<int>{2, 6, 0, 0}));
@@ -578,17 +579,15 @@ TEST_F(BoxScreensTest, TheSettingsLauncherRunsItsItems) {
   BoxMainWindow* frame = new BoxMainWindow;
   ASSERT_TRUE(frame->Create(nullptr, L"T-VELA4メール ", WS_POPUP | WS_VISIBLE));
   SetMainWindow(frame);
-  std::vector<std::string> ran;
-  QvSettingBoxDlg::Actions actions;
-  actions.accountList = [&](CWnd*, const CString& name) {
-    ran.push_back("accounts");
-    if (ran.size() > 2) OpenCurrentAccount(L"個人");  // the second time, the user switches
-    EXPECT_EQ(std::wstring(name.GetString()), L"仕事");
+  // Each item's sheet comes up over the launcher; its title is kept and it is cancelled.
+  std::vector<std::wstring> ran;
+  const auto sheetUp = [&ran] {
+    HWND sheet = ::GetActiveWindow();
+    ran.push_back(qv::seams::ReadWindow(sheet).text);
+    ::PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
   };
-  actions.periodicSettings = [&](CWnd*) { ran.push_back("options"); };
-  QvSettingBoxDlg::SetActions(actions);
   QvAutoRetriever waiting;
-  QvSettingBoxDlg launcher(L"設定", owner_);
+  Stepping<QvSettingBoxDlg> launcher(L"設定", owner_);
   bool countShown = true;
   std::vector<std::wstring> texts;
   auto choose = [&](int i) {
@@ -601,13 +600,17 @@ TEST_F(BoxScreensTest, TheSettingsLauncherRunsItsItems) {
                    countShown = launcher.TitleBar().IsCountShown();
                    texts = Texts(launcher.List());
                  },
-                 choose(2), choose(3),
+                 choose(2), sheetUp, choose(3), sheetUp,
                  [&] { SetRunningAutoRetriever(&waiting); },
                  choose(1),  // refused while the automatic receive waits
-                 [&] { SetRunningAutoRetriever(nullptr); }, choose(2)});
+                 [&] { SetRunningAutoRetriever(nullptr); }, choose(2),
+                 [&] {
+                   OpenCurrentAccount(L"個人");  // the second time, the user switches
+                   sheetUp();
+                 }});
   EXPECT_FALSE(countShown);
   EXPECT_EQ(texts, (std::vector<std::wstring>{L"まとめて受信", L"サーバーから削除", L"アカウント設定", L"オプション設定"}));
-  EXPECT_EQ(ran, (std::vector<std::string>{"accounts", "options", "accounts"}));
+  EXPECT_EQ(ran, (std::vector<std::wstring>{L"アカウント一覧", L"受信設定", L"アカウント一覧"}));
   ASSERT_EQ(boxes_.size(), 1u) << "the automatic receive's busy notice";
   EXPECT_NE(boxes_[0].find(std::wstring(LoadResString(20146).GetString())), std::wstring::npos) << boxes_[0];
   EXPECT_EQ(frame->accountListChanged, (std::vector<WPARAM>{1, 0}));

@@ -14,7 +14,7 @@ class FolderNameDlgTest : public BrowserTest {
     app_.m_pMainWnd = frame_;  // dialogs made without a parent are owned by it
     Folder(L"\\D");
     Folder(L"\\D\\old");
-    InstallFileSystemFolderNameDialog();
+    SetFolderNameDialogRunner(&RunFolderNameDialog);  // as the start-up installs it
   }
   void TearDown() override {
     SetFolderNameDialogRunner(nullptr);

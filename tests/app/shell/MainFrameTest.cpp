@@ -1,22 +1,28 @@
 // The main frame on a device root with two accounts made through the engine:
 // its protocol of private messages, the close sequence and the timers, as
-// message-sequence tables; the screens and operations it opens are the
-// test's own runners, which note that they ran.
+// message-sequence tables. The screens of its own layer it opens come up
+// for real and are noted by their titles and cancelled; the message window
+// and the operations behind the progress window are the test's own runners,
+// which note that they ran.
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/foundation/CloseRequest.h"
 #include "app/foundation/MessageBoxes.h"
+#include "app/foundation/QvMiddleError.h"
 #include "app/foundation/StartFlags.h"
 #include "app/foundation/UiRegistry.h"
 #include "app/mailops/BackgroundTasks.h"
 #include "app/mailops/CurrentAccount.h"
 #include "app/mailops/MailTaskState.h"
 #include "app/protocol/Commands.h"
+#include "app/shell/account/QvSetAccountMenuPage.h"
 #include "app/shell/boxdlg/QvAccountSelector.h"
 #include "app/shell/boxdlg/QvFolderListCtrl.h"
+#include "app/shell/maillist/QvMailListDlg.h"
 #include "app/shell/mainframe/QvMainFrame.h"
 #include "platform/base/ScopedHandle.h"
 #include "platform/base/WideText.h"
@@ -37,6 +43,12 @@ std::vector<std::wstring>& Boxes() {
   return boxes;
 }
 
+// Receives run by the task's operation, on its thread.
+std::atomic<int>& ReceivedAccounts() {
+  static std::atomic<int> count{0};
+  return count;
+}
+
 std::wstring TextsOf(HWND box) {
   std::wstring all;
   EnumChildWindows(
@@ -51,6 +63,28 @@ std::wstring TextsOf(HWND box) {
   return all;
 }
 
+// The frame as the program makes it, but a modal screen over it takes the
+// script's next step when it waits; without one it is noted ("screen" and
+// its title) and cancelled.
+class SteppingFrame : public QvMainFrame {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX) {
+      HWND screen = reinterpret_cast<HWND>(lParam);
+      if (!qv::test::TakeStep(m_hWnd) && screen != cancelled_) {
+        cancelled_ = screen;
+        Called("screen " + qv::WideToUtf8(qv::seams::ReadWindow(screen).text));
+        ::PostMessageW(screen, WM_COMMAND, IDCANCEL, 0);
+      }
+      return 0;
+    }
+    return QvMainFrame::WindowProc(message, wParam, lParam);
+  }
+
+ private:
+  HWND cancelled_ = nullptr;
+};
+
 class MainFrame : public qv::test::FrameworkTest {
  protected:
   void SetUp() override {
@@ -64,6 +98,8 @@ class MainFrame : public qv::test::FrameworkTest {
       PostMessageW(box, WM_COMMAND, IDOK, 0);
     });
     AutoReceiveStartFlag = UnattendedStartFlag = 0;
+    // As the program's start-up installs it: the error boxes name the outbox.
+    SetSystemFolderItemLookup(&LookupSystemFolder);
     ClosePendingFlag = CloseRequestSeenFlag = CloseReactivatedFlag = false;
     ComeToFrontTries = 0;
     InstallRunners();
@@ -72,6 +108,7 @@ class MainFrame : public qv::test::FrameworkTest {
     if (frame_ && IsWindow(frameHwnd_)) frame_->DestroyWindow();
     frame_ = nullptr;
     FrameRunners() = MainFrameRunners{};
+    SetSystemFolderItemLookup(nullptr);
     app_.m_pMainWnd = nullptr;
     qv::seams::SetMessageBoxShownHandler(nullptr);
     FrameworkTest::TearDown();
@@ -81,16 +118,11 @@ class MainFrame : public qv::test::FrameworkTest {
 
   void InstallRunners() {
     MainFrameRunners& r = FrameRunners();
-    r.folderScreen = [](CWnd*, int kind) { Called("folderScreen " + std::to_string(kind)); };
-    r.mailList = [](CWnd*, DWORD) { Called("mailList"); };
-    r.settings = [](CWnd*) { Called("settings"); };
     r.newMessage = [](CWnd*) { Called("newMessage"); };
     r.composeFromArgs = [](CWnd*, int kind, const std::wstring& args) {
       Called("compose " + std::to_string(kind) + " " + qv::WideToUtf8(args));
     };
     r.newHandwritten = [](CWnd*, const std::wstring& to) { Called("handwritten " + qv::WideToUtf8(to)); };
-    r.receive = [](CWnd*) { Called("receive"); };
-    r.accountList = [](CWnd*) { Called("accountList"); };
     r.startAutoReceive = [this] {
       Called("startAutoReceive");
       autoRunning_ = true;
@@ -110,7 +142,7 @@ class MainFrame : public qv::test::FrameworkTest {
     if (accounts) {
       ASSERT_TRUE(qv::test::MakeTwoAccountRoot());
     }
-    frame_ = new QvMainFrame;
+    frame_ = new SteppingFrame;
     app_.m_pMainWnd = frame_;
     ASSERT_TRUE(frame_->LoadFrame(kMainFrameResource, 0x00CF8000));
     frameHwnd_ = frame_->m_hWnd;
@@ -189,16 +221,18 @@ TEST_F(MainFrame, OpensTheLastSelectedAccountAndListsItsBoxesWithUnreadCounts) {
 
 TEST_F(MainFrame, WithoutAnAccountTheAccountListOpensAndTheFrameEndsWhenNoneWasMade) {
   ASSERT_TRUE(qv::test::MakeDataFolder());  // installed, no account yet
-  frame_ = new QvMainFrame;
+  frame_ = new SteppingFrame;
   app_.m_pMainWnd = frame_;
   ASSERT_TRUE(frame_->LoadFrame(kMainFrameResource, 0x00CF8000));
   frameHwnd_ = frame_->m_hWnd;
   EXPECT_EQ(Calls(), std::vector<std::string>());  // posted, not yet taken
   EXPECT_EQ(frame_->AccountCombo()->GetCount(), 0);
   Pump();
-  EXPECT_EQ(Calls(), std::vector<std::string>{"accountList"});
+  EXPECT_EQ(Calls(), std::vector<std::string>{"screen アカウント一覧"});
   EXPECT_FALSE(IsWindow(frameHwnd_));
-  EXPECT_TRUE(Boxes().empty()) << qv::WideToUtf8(Boxes().empty() ? L"" : Boxes()[0]);
+  // The empty list says how to make one.
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_TRUE(BoxSaid(0, QvSetAccountMenuPage::kNoAccountText)) << qv::WideToUtf8(Boxes()[0]);
   frame_ = nullptr;
 }
 
@@ -252,14 +286,14 @@ TEST_F(MainFrame, ComposeAndBoxRequestsTakeTheirTextFromTheStoredArguments) {
   const Case cases[] = {
       {L"mailto:a@example.jp", kComposeFromArgsMessage, 0, {"compose 0 mailto:a@example.jp"}},
       {L"mailto:a@example.jp", kComposeFromArgsMessage, 2, {"compose 2 mailto:a@example.jp"}},
-      {L"-recvbox", kOpenBoxFromArgsMessage, 0, {"folderScreen 0"}},
-      {L"-sendbox", kOpenBoxFromArgsMessage, 0, {"folderScreen 1"}},
-      {L"-recvbox", kComeToFrontMessage, 0, {"folderScreen 0"}},
+      {L"-recvbox", kOpenBoxFromArgsMessage, 0, {"screen 受信ﾎﾞｯｸｽ"}},
+      {L"-sendbox", kOpenBoxFromArgsMessage, 0, {"screen 送信ﾎﾞｯｸｽ"}},
+      {L"-recvbox", kComeToFrontMessage, 0, {"screen 受信ﾎﾞｯｸｽ"}},
       {L"mailto:b@example.jp", kOpenAndComposeMessage, 1, {"compose 1 mailto:b@example.jp"}},
       // Only the registry's text counts: an address in wParam is never read.
       {L"c@example.jp", kHandwrittenToMessage, 0x1234, {"handwritten c@example.jp"}},
-      {L"", kOpenReceiveBoxMessage, 0, {"folderScreen 0"}},
-      {L"", kOpenSendBoxMessage, 0, {"folderScreen 1"}},
+      {L"", kOpenReceiveBoxMessage, 0, {"screen 受信ﾎﾞｯｸｽ"}},
+      {L"", kOpenSendBoxMessage, 0, {"screen 送信ﾎﾞｯｸｽ"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(qv::WideToUtf8(c.args) + " " + qv::seams::MessageName(c.message));
@@ -340,7 +374,7 @@ TEST_F(MainFrame, ComingToTheFrontSendsBackToTheProgramsOwnScreenThreeTimesThenW
                                       {kComeToFrontMessage, seq::posted},
                                       {kOpenBoxFromArgsMessage, seq::posted}}),
             "");
-  EXPECT_EQ(Calls(), std::vector<std::string>{"folderScreen 1"});
+  EXPECT_EQ(Calls(), std::vector<std::string>{"screen 送信ﾎﾞｯｸｽ"});
   EXPECT_TRUE(Boxes().empty());
   qv::test::CurrentHandler() = nullptr;
   CloseScreen(sheet);
@@ -531,31 +565,53 @@ TEST_F(MainFrame, ACloseTakenOverByADialogWaitsForItToPassItBack) {
 
 TEST_F(MainFrame, LauncherItemsOpenTheirScreensAndSetTheMode) {
   MakeFrame();
+  // The receive runs behind the progress window: the task's operation notes it.
+  MailTaskOperations ops;
+  ops.receiveAccountByName = [](const std::wstring&, HWND, uint32_t*, int32_t*, QvRasHolder*) {
+    ReceivedAccounts() += 1;
+    return true;
+  };
+  SetMailTaskOperations(ops);
   struct Case {
     int item;
     std::vector<std::string> calls;
     int mode;
+    int receives;
   };
   const Case cases[] = {
-      {kLauncherReceiveBox, {"folderScreen 0"}, kModeBox}, {kLauncherSendBox, {"folderScreen 1"}, kModeBox},
-      {kLauncherDrafts, {"mailList"}, kModeDrafts},        {kLauncherOutbox, {"mailList"}, kModeOutbox},
-      {kLauncherNewMessage, {"newMessage"}, kModeNewMessage}, {kLauncherReceive, {"receive"}, kModeReceiveSend},
-      {kLauncherSettings, {"settings"}, kModeSettings},
+      {kLauncherReceiveBox, {"screen 受信ﾎﾞｯｸｽ"}, kModeBox, 0}, {kLauncherSendBox, {"screen 送信ﾎﾞｯｸｽ"}, kModeBox, 0},
+      {kLauncherDrafts, {}, kModeDrafts, 0},        {kLauncherOutbox, {}, kModeOutbox, 0},
+      {kLauncherNewMessage, {"newMessage"}, kModeNewMessage, 0}, {kLauncherReceive, {}, kModeReceiveSend, 1},
+      {kLauncherSettings, {"screen 設定"}, kModeSettings, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
     Calls().clear();
+    Boxes().clear();
+    ReceivedAccounts() = 0;
     frame_->Launcher()->SelectAndShow(c.item);
     NMHDR nm{frame_->Launcher()->m_hWnd, kLauncherListId, static_cast<UINT>(NM_RETURN)};
     frame_->SendMessage(WM_NOTIFY, kLauncherListId, reinterpret_cast<LPARAM>(&nm));
-    EXPECT_EQ(Calls(), c.calls);
+    // The progress window may be noted before its task ends it.
+    std::vector<std::string> calls = Calls();
+    if (c.receives) std::erase_if(calls, [](const std::string& call) { return call.starts_with("screen "); });
+    EXPECT_EQ(calls, c.calls);
     EXPECT_EQ(frame_->Mode(), c.mode);
+    EXPECT_EQ(ReceivedAccounts().load(), c.receives);
+    // The empty drafts and outbox open no list: they say the folder is empty.
+    const bool empty = c.item == kLauncherDrafts || c.item == kLauncherOutbox;
+    if (!c.receives) {  // the receive ends with its own box
+      EXPECT_EQ(Boxes().size(), empty ? 1u : 0u);
+    }
+    if (empty) {
+      EXPECT_TRUE(BoxSaid(0, QvMailListDlg::kStringEmptyFolder));
+    }
   }
+  SetMailTaskOperations({});
 }
 
 TEST_F(MainFrame, SendingAnEmptyOutboxShowsTheEnginesNothingToSend) {
   MakeFrame();
-  FrameRunners().sendOutbox = [](CWnd*) { Called("sendOutbox"); };
   Send(WM_COMMAND, kSendOutboxCommand);
   EXPECT_EQ(Calls(), std::vector<std::string>());
   EXPECT_EQ(Boxes().size(), 1u);
@@ -567,16 +623,12 @@ TEST_F(MainFrame, SendingAnEmptyOutboxShowsTheEnginesNothingToSend) {
 TEST_F(MainFrame, ACloseWhileAScreenRunsEndsTheFrameUnderIt) {
   struct Case {
     const char* what;
-    std::function<void(MainFrameRunners&, std::function<void()>)> install;
     std::function<void(QvMainFrame*)> open;
   };
   const Case cases[] = {
-      {"account list", [](MainFrameRunners& r, auto close) { r.accountList = [close](CWnd*) { close(); }; },
-       [](QvMainFrame* f) { f->SendMessage(kAccountListMessage); }},
-      {"rules", [](MainFrameRunners& r, auto close) { r.classificationRules = [close](CWnd*, const std::wstring&) { close(); }; },
-       [](QvMainFrame* f) { f->SendMessage(WM_COMMAND, kRulesCommand); }},
-      {"launcher", [](MainFrameRunners& r, auto close) { r.settings = [close](CWnd*) { close(); }; },
-       [](QvMainFrame* f) {
+      {"account list", [](QvMainFrame* f) { f->SendMessage(kAccountListMessage); }},
+      {"rules", [](QvMainFrame* f) { f->SendMessage(WM_COMMAND, kRulesCommand); }},
+      {"launcher", [](QvMainFrame* f) {
          f->Launcher()->SelectAndShow(kLauncherSettings);
          NMHDR nm{f->Launcher()->m_hWnd, kLauncherListId, static_cast<UINT>(NM_RETURN)};
          f->SendMessage(WM_NOTIFY, kLauncherListId, reinterpret_cast<LPARAM>(&nm));
@@ -585,14 +637,16 @@ TEST_F(MainFrame, ACloseWhileAScreenRunsEndsTheFrameUnderIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MakeFrame(&c == cases);
-    c.install(FrameRunners(), [this] {
+    bool screenUp = false;
+    qv::test::Script() = {[this, &screenUp] {
+      screenUp = !IsWindowEnabled(frameHwnd_);
       PostMessageW(frameHwnd_, kCloseRequestMessage, 0, 0);
-      Pump();
-    });
+    }};
     c.open(frame_);
+    EXPECT_TRUE(screenUp);
     EXPECT_FALSE(IsWindow(frameHwnd_));
     frame_ = nullptr;
-    InstallRunners();
+    qv::test::Script().clear();
   }
 }
 

@@ -44,7 +44,6 @@ class FirstRuleTest : public SettingsTest {
     ASSERT_NE(stepper_, nullptr);
   }
   void TearDown() override {
-    FrameRunners() = MainFrameRunners{};
     DestroyWindow(stepper_);
     SettingsTest::TearDown();
   }
@@ -59,8 +58,6 @@ TEST_F(FirstRuleTest, ARuleMadeThroughTheWindowsFilesTheSendersMail) {
   DWORD boss = 0;
   ASSERT_TRUE(CreateSubFolder(account.trays[kReceiveBox], L"Boss", &boss));
   Store(L"仕事", account.trays[kReceiveBox], 3, 3);  // from0@, from1@ and from2@example.com
-  InstallScreenRunners();
-  ASSERT_TRUE(FrameRunners().classificationRules);
 
   std::wstring chosenPath;
   Script() = {
@@ -108,7 +105,7 @@ TEST_F(FirstRuleTest, ARuleMadeThroughTheWindowsFilesTheSendersMail) {
         PostMessageW(page, WM_COMMAND, IDOK, 0);
       },
   };
-  FrameRunners().classificationRules(owner_, L"仕事");
+  RunClassificationRules(owner_, L"仕事");  // as the frame's rules command runs it
   Script().clear();
 
   CString want;

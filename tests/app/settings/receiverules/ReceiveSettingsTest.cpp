@@ -161,9 +161,9 @@ TEST_F(ReceiveSettingsTest, TheRoundPageStoresItsAccountsWithoutThePasswordCheck
   EXPECT_FALSE(Stored(L"自宅").bPeriodicRetrievingEnabled) << "the periodic flags are the other page's";
 }
 
-TEST_F(ReceiveSettingsTest, TheLaunchersOptionSettingsOpenTheSheet) {
-  InstallScreenRunners();
-  ASSERT_TRUE(QvSettingBoxDlg::InstalledActions().periodicSettings);
+// The launcher's "オプション設定" opens this sheet (the launcher's own test
+// follows it there); the sheet comes up on its page.
+TEST_F(ReceiveSettingsTest, TheOptionSettingsSheetComesUpOnItsPage) {
   std::wstring title;
   HWND box = nullptr;
   Script() = {[&] {
@@ -174,9 +174,8 @@ TEST_F(ReceiveSettingsTest, TheLaunchersOptionSettingsOpenTheSheet) {
                      QvSetRegularRecvPage::kOnBox);
     PostMessageW(GetActiveWindow(), WM_COMMAND, IDCANCEL, 0);
   }};
-  QvSettingBoxDlg::InstalledActions().periodicSettings(owner_);
-  QvSettingBoxDlg::SetActions({});
-  FrameRunners() = MainFrameRunners{};
+  QvSetRegularRecvSheet sheet(owner_);
+  sheet.DoModal();
   EXPECT_EQ(title, L"受信設定");
   EXPECT_NE(box, nullptr);
 }

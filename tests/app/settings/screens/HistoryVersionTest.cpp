@@ -6,6 +6,8 @@
 
 #include "app/foundation/Contacts.h"
 #include "app/foundation/UiRegistry.h"
+#include "app/mailops/CurrentAccount.h"
+#include "app/mailops/HeaderRowCache.h"
 #include "app/protocol/WindowMessages.h"
 #include "app/shell/history/QvMailHistoryDlg.h"
 #include "app/shell/version/QvVersionDlg.h"
@@ -23,7 +25,8 @@ class HistoryVersionTest : public ScreensTest {
     ScreensTest::SetUp();
     ASSERT_TRUE(SetLastSelectAccount(L"仕事"));
     ASSERT_TRUE(book_.Logon());
-    InstallHistoryScreen();
+    // As the start-up lends them.
+    SetContactsHooks({&ClearHeaderCache, &GetMainWindowHandle, &ChooseFromHistoryScreen});
   }
   void TearDown() override {
     ReleasePoomSession();

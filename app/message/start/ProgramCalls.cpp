@@ -1,0 +1,64 @@
+#include "app/message/start/ProgramCalls.h"
+
+#include <string>
+
+#include "app/foundation/CertificateQuestion.h"
+#include "app/foundation/Contacts.h"
+#include "app/foundation/QvMiddleError.h"
+#include "app/foundation/filebrowser/QvFileBrowser.h"
+#include "app/mailops/BackgroundTasks.h"
+#include "app/mailops/CurrentAccount.h"
+#include "app/mailops/HeaderRowCache.h"
+#include "app/mailops/ImportExportOperations.h"
+#include "app/mailops/ReceiveSendOperations.h"
+#include "app/message/sheet/QvMessageSheet.h"
+#include "app/shell/QvSetFileSystemFolderNameDlg.h"
+#include "app/shell/history/QvMailHistoryDlg.h"
+#include "app/shell/maillist/MailListRunners.h"
+#include "app/shell/maillist/MailListSheets.h"
+#include "app/shell/mainframe/QvMainFrame.h"
+#include "engine/public/foundation/QvPlatformHooks.h"
+
+void InstallProgramCalls() {
+  // The engine asks about a certificate from an unknown issuer.
+  SetCertificateQuestion(&AskAboutCertificate);
+  // The contacts: the mail lists' header cache, the main window and the
+  // history screen; the error boxes name the current account's boxes.
+  SetContactsHooks({&ClearHeaderCache, &GetMainWindowHandle, &ChooseFromHistoryScreen});
+  SetSystemFolderItemLookup(&LookupSystemFolder);
+  // The file browser's "フォルダ作成".
+  SetFolderNameDialogRunner(&RunFolderNameDialog);
+  // The tasks and the background threads run the receive, send, import and export work.
+  InstallReceiveSendOperations();
+  InstallImportExportOperations();
+  // The mail list's message window, move sheet and rule editor.
+  MailListRunners& list = MailListScreenRunners();
+  list.viewMessage = [](CWnd*, DWORD folderId, DWORD messageId) { QvMessageSheet::ViewMessage(folderId, messageId); };
+  list.replyMessage = [](CWnd* owner, DWORD messageId, bool all, bool quote) {
+    QvMessageSheet::ReplyMessage(owner, messageId, all, quote);
+  };
+  list.forwardMessage = [](CWnd* owner, DWORD messageId) { QvMessageSheet::ForwardMessage(owner, messageId); };
+  list.editStoredMessage = [](CWnd* owner, DWORD messageId, DWORD folderId, bool inDrafts, bool asNew) {
+    QvMessageSheet::EditStoredMessage(owner, folderId, messageId, inDrafts, asNew);
+  };
+  InstallMailListSheets();
+  // The main frame's message window.
+  MainFrameRunners& frame = FrameRunners();
+  frame.newMessage = [](CWnd* owner) { QvMessageSheet::ComposeNewMessage(owner, nullptr); };
+  frame.newHandwritten = [](CWnd* owner, const std::wstring& address) {
+    QvMessageSheet::ComposeHandwrittenMessage(owner, address.empty() ? nullptr : address.c_str());
+  };
+  frame.composeFromArgs = [](CWnd* owner, int kind, const std::wstring& args) {
+    QvMessageSheet::EditMessageFile(owner, args.c_str(), kind);
+  };
+}
+
+CallSlots ProgramCallSlots() {
+  CallSlots all;
+  for (const CallSlots& table : {CertificateCallSlots(), ContactsCallSlots(), QvMiddleErrorCallSlots(),
+                                 FileBrowserCallSlots(), MailTaskCallSlots(), MailListCallSlots(),
+                                 MainFrameCallSlots()}) {
+    all.insert(all.end(), table.begin(), table.end());
+  }
+  return all;
+}
