@@ -33,9 +33,9 @@
 
 #include "app/mailops/BackgroundTasks.h"
 #include "app/mailops/CurrentAccount.h"
-#include "app/mailops/ImportExportOperations.h"
-#include "app/mailops/ReceiveSendOperations.h"
-#include "app/mailops/RunWithProgress.h"
+#include "app/mailops/dialogs/ImportExportOperations.h"
+#include "app/mailops/dialogs/ReceiveSendOperations.h"
+#include "app/mailops/dialogs/RunWithProgress.h"
 #include "bench/BenchReceive.h"
 #include "platform/framework/Framework.h"
 #include "platform/kernel/Library.h"

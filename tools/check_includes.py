@@ -78,11 +78,19 @@ def rule_of(rel, rules):
     return None, None
 
 
-def allowed(target, own, allow):
+def allowed(target, own, allow, rules):
+    """A file may include its own room (its rule's folder, without the
+    sub-folders that have rules of their own) and what its rule names: a
+    folder with all below it, or "<folder>/." for that folder's own files."""
     if '*' in allow:
         return True
-    for prefix in [own] + [a for a in allow if a != 'std']:
-        if target == prefix or target.startswith(prefix + '/'):
+    if rule_of(target, rules)[0] == own:
+        return True
+    for prefix in [a for a in allow if a != 'std']:
+        if prefix.endswith('/.'):
+            if target.rsplit('/', 1)[0] == prefix[:-2]:
+                return True
+        elif target == prefix or target.startswith(prefix + '/'):
             return True
     return False
 
@@ -115,7 +123,7 @@ def check(top, rules, bans=()):
                         continue
                     kind, target = m.groups()
                     if kind == '"':
-                        if not allowed(target, own, allow):
+                        if not allowed(target, own, allow, rules):
                             faults.append(f'{rel}:{number}: {own} may not include "{target}"')
                     elif 'std' in allow and target not in STD:
                         faults.append(f'{rel}:{number}: {own} may include only the standard library, not <{target}>')

@@ -1,6 +1,7 @@
-// The build's check of the banned calls: a tree that is the real rules plus
-// one planted line fails or passes the check as the ban list says, and a
-// failure names the file, the line and the owner to use instead.
+// The build's check of the banned calls and the include rules: a tree that
+// is the real rules plus one planted line fails or passes the check as the
+// lists say, and a failure names the file, the line and the owner to use
+// instead (or the room that may not include what was planted).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -45,7 +46,7 @@ Outcome RunCheck(const fs::path& top) {
 struct Planted {
   const char* file;   // below the tree's top
   const char* line;   // the only code of the file
-  const char* owner;  // the owner the fault names; null when the line passes
+  const char* owner;  // the owner or the refused include the fault names; null when the line passes
 };
 
 void PrintTo(const Planted& planted, std::ostream* out) { *out << planted.file << ": " << planted.line; }
@@ -69,6 +70,20 @@ const Planted kCases[] = {
      "qv::ScopedSelectObject"},
     {"app/shell/history/Planted.cpp", "void F(HDC dc, HGDIOBJ previous) { SelectObject(dc, previous); }",
      "qv::ScopedSelectObject"},
+    // A room reaches another only along the rules: a screen another screen,
+    // a part of the message window another part, the mail operations their
+    // windows, the shell's own dialogs a screen.
+    {"app/shell/version/Planted.cpp", "#include \"app/shell/mailbox/QvMailBoxDlg.h\"",
+     "app/shell/version may not include"},
+    {"app/shell/Planted.cpp", "#include \"app/shell/maillist/QvMailListDlg.h\"", "app/shell may not include"},
+    {"app/message/subject/Planted.cpp", "#include \"app/message/sheet/QvMessageSheet.h\"",
+     "app/message/subject may not include"},
+    {"app/message/view/Planted.cpp", "#include \"app/message/tools/QvToolPage.h\"",
+     "app/message/view may not include"},
+    {"app/mailops/Planted.cpp", "#include \"app/mailops/dialogs/QvProgressDlg.h\"", "app/mailops may not include"},
+    {"app/shell/mailbox/Planted.cpp", "#include \"app/shell/QvSetMessageFolderNameDlg.h\"", nullptr},
+    {"app/mailops/dialogs/Planted.cpp", "#include \"app/mailops/CurrentAccount.h\"", nullptr},
+    {"app/message/sheet/Planted.cpp", "#include \"app/message/tools/QvToolPage.h\"", nullptr},
     // What is not a hand free passes: a comment, a literal, a selection of a
     // new object, and the platform, where the owners themselves live.
     {"app/foundation/Planted.cpp", "void F() {}  // FreeLibrary(m) once the call is done", nullptr},

@@ -6,7 +6,7 @@
 #include "app/foundation/MessageBoxes.h"
 #include "app/foundation/UiMenus.h"
 #include "app/foundation/UiRegistry.h"
-#include "app/mailops/RunWithProgress.h"
+#include "app/mailops/dialogs/RunWithProgress.h"
 #include "app/protocol/WindowMessages.h"
 #include "platform/kernel/Files.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/foundation/QvScrollPage.h"
-#include "app/mailops/RunWithProgress.h"
+#include "app/mailops/dialogs/RunWithProgress.h"
 #include "app/mailops/dialogs/QvStaticResult.h"
 
 class QvRoundRecvResultPage : public QvScrollPage {

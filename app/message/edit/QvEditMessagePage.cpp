@@ -18,7 +18,6 @@
 #include "app/message/pads/CInputPad.h"
 #include "app/message/richedit/QvRichClickableView.h"
 #include "app/message/subject/QvSubjectEdit.h"
-#include "app/message/tools/QvToolPage.h"
 #include "app/protocol/Commands.h"
 #include "app/protocol/WindowMessages.h"
 #include "app/shell/mainframe/QvMainFrame.h"

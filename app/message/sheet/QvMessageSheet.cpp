@@ -13,7 +13,7 @@
 #include "app/mailops/MessageOperations.h"
 #include "app/mailops/MessageStatus.h"
 #include "app/mailops/QvMailListItem.h"
-#include "app/mailops/RunWithProgress.h"
+#include "app/mailops/dialogs/RunWithProgress.h"
 #include "app/mailops/TempFiles.h"
 #include "app/message/canvas/QvHandwritingCanvasPage.h"
 #include "app/message/pages/QvBaseMessagePage.h"

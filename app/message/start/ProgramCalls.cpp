@@ -9,9 +9,10 @@
 #include "app/mailops/BackgroundTasks.h"
 #include "app/mailops/CurrentAccount.h"
 #include "app/mailops/HeaderRowCache.h"
-#include "app/mailops/ImportExportOperations.h"
-#include "app/mailops/ReceiveSendOperations.h"
+#include "app/mailops/dialogs/ImportExportOperations.h"
+#include "app/mailops/dialogs/ReceiveSendOperations.h"
 #include "app/message/sheet/QvMessageSheet.h"
+#include "app/message/view/QvViewMessagePage.h"
 #include "app/shell/QvSetFileSystemFolderNameDlg.h"
 #include "app/shell/history/QvMailHistoryDlg.h"
 #include "app/shell/maillist/MailListRunners.h"
@@ -51,13 +52,22 @@ void InstallProgramCalls() {
   frame.composeFromArgs = [](CWnd* owner, int kind, const std::wstring& args) {
     QvMessageSheet::EditMessageFile(owner, args.c_str(), kind);
   };
+  // The reading page's compose and edit-as-new.
+  QvViewMessagePage::SetSheetEntries(
+      {[](CWnd* owner, const CString& to, bool mailto) {
+         if (mailto) return QvMessageSheet::EditMessageFile(owner, CString(L"mailto:") + to, 0) != FALSE;
+         return QvMessageSheet::ComposeNewMessage(owner, to) != FALSE;
+       },
+       [](CWnd* owner, uint32_t folder, uint32_t messageId) {
+         return QvMessageSheet::EditStoredMessage(owner, folder, messageId, TRUE, TRUE) != FALSE;
+       }});
 }
 
 CallSlots ProgramCallSlots() {
   CallSlots all;
   for (const CallSlots& table : {CertificateCallSlots(), ContactsCallSlots(), QvMiddleErrorCallSlots(),
                                  FileBrowserCallSlots(), MailTaskCallSlots(), MailListCallSlots(),
-                                 MainFrameCallSlots()}) {
+                                 MainFrameCallSlots(), QvViewMessagePage::SheetEntrySlots()}) {
     all.insert(all.end(), table.begin(), table.end());
   }
   return all;

@@ -17,13 +17,12 @@
 #include "app/mailops/QvAccountSettings.h"
 #include "app/mailops/QvMailListItem.h"
 #include "app/mailops/QvMessageRecord.h"
-#include "app/mailops/RunWithProgress.h"
+#include "app/mailops/dialogs/RunWithProgress.h"
 #include "app/mailops/TempFiles.h"
 #include "app/message/address/QvAddressView.h"
 #include "app/message/attach/QvAttachedFileListCtrl.h"
 #include "app/message/links/QvLinkRangeList.h"
 #include "app/message/richedit/QvMailRichEditCtrl.h"
-#include "app/message/sheet/QvMessageSheet.h"
 #include "app/message/subject/QvSubjectEdit.h"
 #include "app/message/view/MessagePlugins.h"
 #include "app/message/view/QvViewHeaderPage.h"
@@ -103,18 +102,8 @@ constexpr const wchar_t* kShowAllText = L"すべて表示";
 constexpr const wchar_t* kShortText = L"簡略表示";
 constexpr const wchar_t* kOtherSubmenu = L"その他";
 
-// The sheet's own entries unless a test puts others in.
-bool ComposeThroughSheet(CWnd* owner, const CString& to, bool mailto) {
-  if (mailto) return QvMessageSheet::EditMessageFile(owner, CString(L"mailto:") + to, 0) != FALSE;
-  return QvMessageSheet::ComposeNewMessage(owner, to) != FALSE;
-}
-
-bool EditAsNewThroughSheet(CWnd* owner, uint32_t folder, uint32_t messageId) {
-  return QvMessageSheet::EditStoredMessage(owner, folder, messageId, TRUE, TRUE) != FALSE;
-}
-
-const QvViewMessagePage::SheetEntries kSheetEntries = {ComposeThroughSheet, EditAsNewThroughSheet};
-QvViewMessagePage::SheetEntries g_entries = kSheetEntries;
+// Filled at start-up: the reading page opens the message window through them.
+QvViewMessagePage::SheetEntries g_entries;
 
 bool CutArray(CStringArray& list, int limit) {
   if (list.GetSize() <= limit) return false;
@@ -200,9 +189,14 @@ QvViewMessagePage::QvViewMessagePage(UINT templateId, QvMessageRecord* record, C
 QvViewMessagePage::~QvViewMessagePage() { ClearMainFrameStateBits(kViewerState); }
 
 void QvViewMessagePage::SetSheetEntries(const SheetEntries& entries) {
-  g_entries = entries.compose || entries.editAsNew ? entries : kSheetEntries;
+  g_entries = entries;
 }
 const QvViewMessagePage::SheetEntries& QvViewMessagePage::GetSheetEntries() { return g_entries; }
+
+CallSlots QvViewMessagePage::SheetEntrySlots() {
+  return {{"ViewSheetEntries.compose", g_entries.compose != nullptr},
+          {"ViewSheetEntries.editAsNew", g_entries.editAsNew != nullptr}};
+}
 
 QvAddressView* QvViewMessagePage::AddressField(Row row) const { return dynamic_cast<QvAddressView*>(Field(row)); }
 

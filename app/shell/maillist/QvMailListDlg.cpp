@@ -10,7 +10,7 @@
 #include "app/mailops/CurrentAccount.h"
 #include "app/mailops/FolderOperations.h"
 #include "app/mailops/MessageOperations.h"
-#include "app/mailops/RunWithProgress.h"
+#include "app/mailops/dialogs/RunWithProgress.h"
 #include "app/mailops/WindowRegistry.h"
 #include "app/mailops/dialogs/QvExportDlg.h"
 #include "app/protocol/MailListCommands.h"

@@ -2,7 +2,6 @@
 
 #include "app/foundation/UiRegistry.h"
 #include "app/protocol/WindowMessages.h"
-#include "app/shell/mainframe/QvMainFrame.h"
 #include "platform/shell/MenuBar.h"
 #include "platform/shell/ShellUi.h"
 

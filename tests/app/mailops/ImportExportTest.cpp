@@ -21,7 +21,7 @@
 #include "app/foundation/QvMiddleError.h"
 #include "app/mailops/BackgroundTasks.h"
 #include "app/mailops/CurrentAccount.h"
-#include "app/mailops/ImportExportOperations.h"
+#include "app/mailops/dialogs/ImportExportOperations.h"
 #include "app/mailops/MailTaskState.h"
 #include "app/mailops/dialogs/QvExportDlg.h"
 #include "app/foundation/filebrowser/QvFileBrowser.h"

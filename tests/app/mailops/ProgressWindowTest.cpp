@@ -20,7 +20,7 @@
 #include "app/mailops/AccountOperations.h"
 #include "app/mailops/BackgroundTasks.h"
 #include "app/mailops/QvRasHolder.h"
-#include "app/mailops/RunWithProgress.h"
+#include "app/mailops/dialogs/RunWithProgress.h"
 #include "app/mailops/dialogs/QvProgressDlg.h"
 #include "app/mailops/dialogs/QvRoundRecvResultPage.h"
 #include "platform/base/WideText.h"

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "app/mailops/BackgroundTasks.h"
-#include "app/mailops/ReceiveSendOperations.h"
-#include "app/mailops/RunWithProgress.h"
+#include "app/mailops/dialogs/ReceiveSendOperations.h"
+#include "app/mailops/dialogs/RunWithProgress.h"
 #include "engine/public/store/QvFolderInterface.h"
 #include "engine/public/store/QvMessageInterface.h"
 #include "platform/base/WinFormat.h"

@@ -1,4 +1,4 @@
-#include "app/mailops/ImportExportOperations.h"
+#include "app/mailops/dialogs/ImportExportOperations.h"
 
 #include <memory>
 #include <mutex>
@@ -13,7 +13,7 @@
 #include "app/mailops/CurrentAccount.h"
 #include "app/mailops/MailTaskState.h"
 #include "app/mailops/NotifySinks.h"
-#include "app/mailops/RunWithProgress.h"
+#include "app/mailops/dialogs/RunWithProgress.h"
 #include "app/mailops/TaskAccount.h"
 #include "app/mailops/WindowRegistry.h"
 #include "engine/public/foundation/QvMiddleError.h"

@@ -1,4 +1,4 @@
-#include "app/mailops/RunWithProgress.h"
+#include "app/mailops/dialogs/RunWithProgress.h"
 
 #include "app/foundation/MessageBoxes.h"
 #include "app/foundation/QvMiddleError.h"
@@ -12,7 +12,7 @@
 #include "app/mailops/FolderOperations.h"
 #include "app/mailops/MailTaskState.h"
 #include "app/mailops/QvRasHolder.h"
-#include "app/mailops/ReceiveSendOperations.h"
+#include "app/mailops/dialogs/ReceiveSendOperations.h"
 #include "app/mailops/dialogs/QvProgressDlg.h"
 #include "app/mailops/dialogs/QvRoundRecvResultPage.h"
 #include "engine/public/store/QvAccountInfoInterface.h"

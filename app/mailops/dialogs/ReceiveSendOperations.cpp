@@ -1,4 +1,4 @@
-#include "app/mailops/ReceiveSendOperations.h"
+#include "app/mailops/dialogs/ReceiveSendOperations.h"
 
 #include <memory>
 #include <mutex>
