@@ -38,6 +38,8 @@ const std::vector<std::string> kSlots = {
     "MainFrameRunners.newMessage",
     "MainFrameRunners.composeFromArgs",
     "MainFrameRunners.newHandwritten",
+    "ViewSheetEntries.compose",
+    "ViewSheetEntries.editAsNew",
 };
 
 std::vector<std::string> Names(const CallSlots& slots) {
@@ -69,11 +71,11 @@ TEST(ProgramCalls, OnlyTheStartUpFillsTheTables) {
       "SetCertificateQuestion(",     "SetContactsHooks(",          "SetSystemFolderItemLookup(",
       "SetFolderNameDialogRunner(",  "SetMailTaskOperations(",     "InstallReceiveSendOperations(",
       "InstallImportExportOperations(", "InstallMailListSheets(", "MailListScreenRunners() =",
-      "FrameRunners() =",
+      "FrameRunners() =",           "SetSheetEntries(",
   };
   // The two installers the start-up calls add their entries to the task table.
-  const std::vector<std::string> installers = {"app/mailops/ImportExportOperations.cpp: SetMailTaskOperations(",
-                                               "app/mailops/ReceiveSendOperations.cpp: SetMailTaskOperations("};
+  const std::vector<std::string> installers = {"app/mailops/dialogs/ImportExportOperations.cpp: SetMailTaskOperations(",
+                                               "app/mailops/dialogs/ReceiveSendOperations.cpp: SetMailTaskOperations("};
   std::vector<std::string> found;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(app)) {
     const std::string ext = entry.path().extension().string();
