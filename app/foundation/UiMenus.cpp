@@ -3,8 +3,8 @@
 #include <functional>
 #include <vector>
 
-#include "app/foundation/QvComEdit.h"
 #include "app/foundation/QvMiddleError.h"
+#include "app/protocol/Commands.h"
 #include "platform/framework/AfxResource.h"
 #include "platform/framework/CCmdUI.h"
 #include "platform/framework/CMenu.h"

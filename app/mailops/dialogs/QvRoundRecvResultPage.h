@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/foundation/QvScrollPage.h"
-#include "app/mailops/dialogs/RunWithProgress.h"
 #include "app/mailops/dialogs/QvStaticResult.h"
+#include "app/mailops/dialogs/RunOutcome.h"
 
 class QvRoundRecvResultPage : public QvScrollPage {
  public:

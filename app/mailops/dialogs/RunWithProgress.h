@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/mailops/dialogs/RunOutcome.h"
 #include "platform/framework/CWnd.h"
 
 // Notices and questions by string id.
@@ -22,11 +23,6 @@ constexpr UINT kStringSent = 20062;
 constexpr UINT kStringSentAndReceived = 20063;
 constexpr UINT kStringNothingToDownload = 20138;
 
-// Engine codes the entry points tell apart: a run the user stopped, and a
-// download with nothing left on the server.
-constexpr uint32_t kCodeAborted = 0x2002008;
-constexpr uint32_t kCodeNothingLeft = 0x200201c;
-
 bool ImportMessagesWithProgress(CWnd* parent, DWORD folderId, const std::list<std::wstring>& files);
 bool ExportMessagesWithProgress(CWnd* parent, const std::wstring& path, const std::vector<unsigned long>& ids);
 bool SendMessagesWithProgress(CWnd* parent, const std::vector<unsigned long>& ids);
@@ -36,11 +32,5 @@ bool ReceiveSelectedWithProgress(CWnd* parent, const std::list<unsigned long>& i
 bool SendAndReceiveWithProgress(CWnd* parent);
 bool BatchReceiveWithProgress(CWnd* parent);
 
-// One line of the batch receive's result page.
-struct RoundRecvResult {
-  std::wstring account;
-  int count = 0;
-  uint32_t code = 0;
-};
 // Shows the result page of a batch receive over `parent`, modally.
 void ShowRoundRecvResults(CWnd* parent, const std::vector<RoundRecvResult>& rows);

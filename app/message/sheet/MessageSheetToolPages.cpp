@@ -6,8 +6,8 @@
 
 // The compose and view tool pages are one class each with a flag: decorated
 // compose, HTML view.
-std::unique_ptr<QvToolPage> MakeProgramToolPage(QvMessageSheet::ToolKind kind, QvMessageRecord* record) {
-  using Tool = QvMessageSheet::ToolKind;
+std::unique_ptr<QvToolPage> MakeProgramToolPage(MessageToolKind kind, QvMessageRecord* record) {
+  using Tool = MessageToolKind;
   switch (kind) {
     case Tool::kHandwritingEdit: return std::make_unique<QvHandwritingToolPage>(record);
     case Tool::kPlainEdit: return std::make_unique<QvEditToolPage>(record, 0);

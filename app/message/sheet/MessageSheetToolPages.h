@@ -3,7 +3,18 @@
 
 #include <memory>
 
-#include "app/message/sheet/QvMessageSheet.h"
+class QvToolPage;
+struct QvMessageRecord;
+
+// Which tool page a slot of the sheet holds.
+enum class MessageToolKind : int {
+  kHandwritingEdit,   // handwriting compose
+  kPlainEdit,         // plain compose
+  kDecoratedEdit,     // decorated compose
+  kHandwritingView,   // picture view
+  kPlainView,         // plain view
+  kHtmlView,          // HTML view
+};
 
 // The tool page of `kind` over `record`; null when it cannot be made.
-std::unique_ptr<QvToolPage> MakeProgramToolPage(QvMessageSheet::ToolKind kind, QvMessageRecord* record);
+std::unique_ptr<QvToolPage> MakeProgramToolPage(MessageToolKind kind, QvMessageRecord* record);

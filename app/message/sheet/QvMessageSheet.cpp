@@ -17,7 +17,6 @@
 #include "app/mailops/TempFiles.h"
 #include "app/message/canvas/QvHandwritingCanvasPage.h"
 #include "app/message/pages/QvBaseMessagePage.h"
-#include "app/message/sheet/MessageSheetToolPages.h"
 #include "app/message/pages/QvMessagePage.h"
 #include "app/message/sheet/MessageSheetIds.h"
 #include "app/message/tools/QvToolPage.h"

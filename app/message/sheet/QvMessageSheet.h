@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/mailops/QvMessageRecord.h"
+#include "app/message/sheet/MessageSheetToolPages.h"
 #include "platform/framework/CPropertySheet.h"
 
 class QvToolPage;
@@ -31,14 +32,7 @@ class QvMessageSheet : public CPropertySheet {
   // The three page slots; pages are added in the order handwriting, HTML, text.
   enum Slot : int { kHandwritingSlot = 0, kTextSlot = 1, kHtmlSlot = 2 };
   // Which tool page a slot of a kind holds.
-  enum class ToolKind : int {
-    kHandwritingEdit,   // handwriting compose
-    kPlainEdit,         // plain compose
-    kDecoratedEdit,     // decorated compose
-    kHandwritingView,   // picture view
-    kPlainView,         // plain view
-    kHtmlView,          // HTML view
-  };
+  using ToolKind = MessageToolKind;
   // The window caption, trailing blank included.
   static constexpr const wchar_t* kCaption = L"T-VELA4メール ";
 

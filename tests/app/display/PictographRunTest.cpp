@@ -188,6 +188,8 @@ TEST_F(PictographRun, ThePadOpensOnTheHeartsAndASunGoesOutAsFine) {
   now = Keep("pictograph-run-5-web-pad-menu.png", &now);
   Tap(pid_, 360, 653);  // 絵文字: the pictograph set's pad
   ASSERT_NE(AwaitWindow(L"絵文字"), nullptr) << Tail(ReadFile(log_));
+  // The pad is up once its first page is drawn, the menu it came from gone.
+  Within(std::chrono::seconds(20), [&] { return FindGlyph(qv::test::Grab(pid_), 0xE000).x >= 0; });
   now = Keep("pictograph-run-6-pad.png", &now);
 
   // The first page opens on the hearts: HEART, LOVELOVE, CHEART, BHEART.
