@@ -34,6 +34,8 @@ constexpr KeyBinding kKeys[] = {
     // The device's help key (the desktop's Help key, or F3 beside the soft keys).
     {SDLK_HELP, VK_HELP, KeyKind::Held},
     {SDLK_F3, VK_HELP, KeyKind::Held},
+    // F4 opens and closes a drop-down list, as Win32's combo boxes take it.
+    {SDLK_F4, VK_F4, KeyKind::Held},
     // Backspace is the device's Back key, held as the device's is (its
     // repeats carry bit 30, so they never step out of an emptied field);
     // Escape steps out of menus, boxes and screens and never deletes.

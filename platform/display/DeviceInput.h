@@ -13,6 +13,7 @@
 //                                steps out of the screen, even from a field
 //   Space                        VK_SPACE (with its WM_CHAR; SDL's text for it
 //                                is left out): presses the focused button
+//   F4                           VK_F4: opens or closes the focused drop-down list
 //   Shift, Ctrl, Tab, Delete,    the desktop's keys as Win32 gives them: VK_SHIFT,
 //   Home, End, PageUp, PageDown  VK_CONTROL (held with a tap: MK_SHIFT, MK_CONTROL),
 //                                VK_TAB (with its WM_CHAR), VK_DELETE, VK_HOME,

@@ -1,8 +1,9 @@
 // The real program driven by the desktop's keyboard alone, as a person
 // without a mouse drives it: from the account's launcher a receive from
 // dovecot, the mail opened, a reply typed and sent through postfix (the
-// message closing with it), and one Escape back from the list to the box.
-// Every step's screen is kept as keyboard-run-N-*.png.
+// message closing with it), the mail moved to a folder of the box, one
+// Escape back from the list to the box, and the mail deleted from the
+// folder it went to. Every step's screen is kept as keyboard-run-N-*.png.
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -129,6 +130,54 @@ TEST_F(KeyboardRun, ReceiveReadReplyAndSendWithTheKeysAlone) {
   ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(list); })) << Tail(ReadFile(log_));
   Step("keyboard-run-11-back-to-box.png");
   EXPECT_NE(FindWindowW(nullptr, L"受信ﾎﾞｯｸｽ"), nullptr) << "the box is still there";
+
+  // Into the folder again, and the mail moved to a folder of the box from
+  // the list's menu.
+  In().Key(XK_Return);
+  ASSERT_TRUE(Up(L"受信ﾌｫﾙﾀﾞ")) << Tail(ReadFile(log_));
+  list = FindWindowW(nullptr, L"受信ﾌｫﾙﾀﾞ");
+  Step("keyboard-run-12-list-again.png");
+  // メニュー, down over 返信 and 転送 to 操作, its フォルダへ移動; in the move
+  // sheet the folder list steps to the box's first folder, and OK.
+  ASSERT_FALSE(trays.boxFolders.empty());
+  const DWORD folder = static_cast<DWORD>(trays.boxFolders[0]);
+  Keys({XK_F2, XK_Down, XK_Down, XK_Down});
+  Step("keyboard-run-13-menu.png");
+  Keys({XK_Right, XK_Return});
+  ASSERT_TRUE(Up(L"移動先フォルダ")) << Tail(ReadFile(log_));
+  Step("keyboard-run-13b-move-sheet.png");
+  // Tab over the receive box's choice to its folder list; F4 drops its
+  // folder tree, Down steps to the box's first folder and Enter takes it.
+  Keys({XK_Tab, XK_Tab});
+  Step("keyboard-run-13c-tabbed.png");
+  In().Key(XK_F4);
+  Step("keyboard-run-13d-tree.png");
+  Keys({XK_Down, XK_Return});
+  Step("keyboard-run-13e-folder-chosen.png");
+  In().Key(XK_F1);
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] {
+    return CountStored(kAccount, folder) == 1u && CountStored(kAccount, trays.box) == 0u;
+  })) << CountStored(kAccount, folder) << " " << CountStored(kAccount, trays.box) << Tail(ReadFile(log_));
+  ASSERT_TRUE(Gone(L"移動先フォルダ"));
+  // The list it left empty closes: the box again.
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(list); })) << Tail(ReadFile(log_));
+  Step("keyboard-run-14-moved.png");
+
+  // Down to the folder the mail went to, into it, and the mail deleted from
+  // the menu's last item, the question answered by the keys.
+  In().Key(XK_Down);
+  Step("keyboard-run-15-folder-chosen.png");
+  In().Key(XK_Return);
+  ASSERT_TRUE(Up(L"ﾌｫﾙﾀﾞ1")) << Tail(ReadFile(log_));
+  Step("keyboard-run-16-folder.png");
+  Keys({XK_F2, XK_Up});
+  Step("keyboard-run-17-delete-chosen.png");
+  In().Key(XK_Return);
+  Step("keyboard-run-18-question.png");
+  Keys({XK_Left, XK_Return});
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return CountStored(kAccount, folder) == 0u; }))
+      << Tail(ReadFile(log_));
+  Step("keyboard-run-19-deleted.png");
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/public/store/QvAccountCreator.h"
 #include "engine/public/store/QvAccountInfoInterface.h"
+#include "engine/public/store/QvFolderInterface.h"
+#include "engine/public/store/QvStorageInterface.h"
 #include "tests/app/support/ProgramRoot.h"
 #include "tests/support/DovecotPeer.h"
 #include "tests/support/PostfixPeer.h"
@@ -17,6 +20,7 @@ namespace qv::test {
 struct RunTrays {
   DWORD box = 0;     // the receive box
   DWORD drafts = 0;
+  std::vector<unsigned long> boxFolders;  // the receive box's own folders, in the engine's order
 };
 
 // False when the engine refused any step. `user` is the dovecot mailbox.
@@ -34,6 +38,11 @@ inline bool MakeRunAccount(const std::wstring& name, PostfixPeer* smtp, DovecotP
   if (!account->GetAccountInfoAttributes(&read)) return false;
   trays->box = read.ulJusinTrayID;
   trays->drafts = read.ulSitagakiTrayID;
+  {
+    std::unique_ptr<QvStorageInterface> storage(account->OpenStorage());
+    std::unique_ptr<QvFolderInterface> box(storage ? storage->OpenFolder(trays->box) : nullptr);
+    if (!box || !box->GetFolderIds(&trays->boxFolders)) return false;
+  }
   const auto wide = [](const std::string& t) { return std::wstring(t.begin(), t.end()); };
   // Every server field is written: a peer not given leaves its server empty.
   for (uint32_t bit : {Settings::kSenderAddress, Settings::kSmtpServerName, Settings::kSmtpServerPort,

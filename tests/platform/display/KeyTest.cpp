@@ -51,6 +51,7 @@ TEST_F(Keys, DesktopKeysReachTheFocusAsTheDeviceKeys) {
        {KeyDown(VK_ESCAPE, kFresh), Char(0x1B, kFresh), KeyDown(VK_ESCAPE, kRepeat), Char(0x1B, kRepeat),
         KeyUp(VK_ESCAPE)}},
       {"space", SDLK_SPACE, {Down, Up}, {KeyDown(VK_SPACE, kFresh), Char(L' ', kFresh), KeyUp(VK_SPACE)}},
+      {"drop-down key", SDLK_F4, {Down, Up}, {KeyDown(VK_F4, kFresh), KeyUp(VK_F4)}},
       // Letters and the rest come as text, never as keys.
       {"letter", SDLK_a, {Down, Repeat, Up}, {}},
       // The desktop's own keys, as Win32 gives them.
