@@ -3,6 +3,8 @@
 #include <array>
 #include <cwchar>
 
+#include "app/protocol/WindowMessages.h"
+
 namespace {
 
 std::array<std::wstring, static_cast<size_t>(QvSinglePropertySheet::Use::kCount)>& Captions() {
@@ -53,6 +55,14 @@ void QvSinglePropertySheet::Setup(Use use, const std::wstring& caption, CPropert
   if (owned_) RemovePage(owned_.get());
   owned_.reset(page);
   AddPage(page);
+}
+
+LRESULT QvSinglePropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kBackMessage) {
+    HWND page = reinterpret_cast<HWND>(::SendMessageW(m_hWnd, PSM_GETCURRENTPAGEHWND, 0, 0));
+    return page ? ::SendMessageW(page, message, wParam, lParam) : 0;
+  }
+  return CPropertySheet::WindowProc(message, wParam, lParam);
 }
 
 const std::wstring& QvSinglePropertySheet::Caption(Use use) {

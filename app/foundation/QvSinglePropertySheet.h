@@ -28,6 +28,10 @@ class QvSinglePropertySheet : public CPropertySheet {
   // The title a use puts in; empty until a setup of it ran.
   static const std::wstring& Caption(Use use);
 
+ protected:
+  // Back, sent to the sheet as the innermost screen, is its page's to take.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
  private:
   std::unique_ptr<CPropertyPage> owned_;
 };

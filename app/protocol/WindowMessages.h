@@ -60,6 +60,9 @@ constexpr WPARAM kStateMessageWindowOpen = 1;
 // To a page or dialog, from one of its fields.
 // Back: the page closes (Backspace in an empty field, or a held Back key).
 constexpr UINT kBackMessage = 0x48E;
+// kBackMessage's wParam when the desktop's Escape sent it: the screen is
+// left even where the Back key would still delete in its field or keep it.
+constexpr WPARAM kBackStepsOut = 1;
 // The notification code of the IDCANCEL a compose page gives its sheet on
 // Back when nothing at all was entered on it.
 constexpr WORD kEmptyPageBack = 0x48E;

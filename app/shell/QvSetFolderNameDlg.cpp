@@ -1,6 +1,13 @@
 #include "app/shell/QvSetFolderNameDlg.h"
 
 #include "app/foundation/MessageBoxes.h"
+#include "app/foundation/UiMenus.h"
+
+namespace {
+
+constexpr UINT kMenuBar = 151;  // OK, キャンセル
+
+}  // namespace
 
 QvSetFolderNameDlg::QvSetFolderNameDlg(CWnd* parent) : QvUnFullScreenDlg(kTemplateId, parent) {
   SetSize(kWidth, kHeight);
@@ -8,6 +15,8 @@ QvSetFolderNameDlg::QvSetFolderNameDlg(CWnd* parent) : QvUnFullScreenDlg(kTempla
 
 BOOL QvSetFolderNameDlg::OnInitDialog() {
   const BOOL result = QvUnFullScreenDlg::OnInitDialog();
+  // Its own soft keys, not those of the screen it was asked from.
+  CreateMenuBar(m_hWnd, kMenuBar);
   if (captionId_ != 0) {
     const CString caption = LoadResString(captionId_);
     if (!caption.IsEmpty()) SetWindowTextW(m_hWnd, caption.GetString());
@@ -41,9 +50,12 @@ void QvSetFolderNameDlg::Recentre() {
 
 LRESULT QvSetFolderNameDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kBackMessage) {
-    // Back deletes while the field holds text; an empty one cancels.
+    // Back deletes while the field holds text; an empty one cancels, and
+    // so does Escape whatever the field holds.
     HWND field = ::GetDlgItem(m_hWnd, kNameField);
-    if (!(field && ::IsWindowEnabled(field) && ::GetWindowTextLengthW(field) > 0)) EndDialog(IDCANCEL);
+    if (wParam == kBackStepsOut || !(field && ::IsWindowEnabled(field) && ::GetWindowTextLengthW(field) > 0)) {
+      EndDialog(IDCANCEL);
+    }
     return 0;
   }
   const LRESULT result = QvUnFullScreenDlg::WindowProc(message, wParam, lParam);

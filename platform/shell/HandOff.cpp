@@ -50,9 +50,14 @@ bool DialLinkAllowed(std::wstring_view number) {
   });
 }
 
+bool IsDialLink(std::wstring_view url) {
+  const std::wstring scheme = Lower(url.substr(0, SchemeLength(url)));
+  return scheme == L"tel" || scheme == L"sms";
+}
+
 bool LinkAllowed(std::wstring_view url) {
   const std::wstring scheme = Lower(url.substr(0, SchemeLength(url)));
-  if (scheme == L"tel" || scheme == L"sms") return DialLinkAllowed(url.substr(scheme.size() + 1));
+  if (IsDialLink(url)) return DialLinkAllowed(url.substr(scheme.size() + 1));
   if (scheme != L"http" && scheme != L"https") return false;
   const std::wstring_view rest = url.substr(scheme.size() + 1);
   return rest.size() > 2 && rest.substr(0, 2) == L"//" && rest[2] != L'/' && !HasControlOrBlank(url) &&
@@ -78,11 +83,22 @@ BOOL Refuse(SHELLEXECUTEINFO* info, DWORD error, int instApp) {
   return FALSE;
 }
 
-// The desktop's side of a link or a file.
+// How long xdg-open's answer on a number is waited for. A desktop without
+// a telephone or short-mail handler says so at once; one whose handler is
+// still at work by then has taken the number.
+constexpr unsigned kDialAnswerMilliseconds = 3000;
+
+// The desktop's side of a link or a file. A desktop may have no handler of
+// "tel:" or "sms:" at all, and the person is told rather than left
+// waiting for a call that never comes: for those xdg-open's answer counts.
 bool Deliver(const HandOff& h, const std::string& hostTarget) {
   if (shell_seam::Recording()) {
     shell_seam::Record(h);
     return true;
+  }
+  if (h.kind == HandOffKind::Link && IsDialLink(h.target)) {
+    const int status = RunHostProgramFor({"xdg-open", hostTarget}, kDialAnswerMilliseconds);
+    return status == 0 || status == kStillRunning;
   }
   return StartHostProgram({"xdg-open", hostTarget}, true, false) > 0;
 }

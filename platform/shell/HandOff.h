@@ -4,7 +4,9 @@
 // and "sms:" with a number of dialling characters only; files: viewable
 // types only, never a program, never a file with the executable
 // bit), and a device program is the host executable of that name below the
-// device root. Everything passes ShellSeam, which can record it instead.
+// device root. A number ("tel:", "sms:") fails as the shell's "no
+// association" when xdg-open answers that the desktop has no program for
+// it. Everything passes ShellSeam, which can record it instead.
 #pragma once
 
 #include "platform/base/WinTypes.h"

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string_view>
 #include <thread>
 
@@ -74,6 +75,22 @@ pid_t StartHostProgram(const std::vector<std::string>& argv, bool search, bool k
   }
   if (!keep) ReapLater(pid);
   return pid;
+}
+
+int RunHostProgramFor(const std::vector<std::string>& argv, unsigned limitMs) {
+  const pid_t pid = StartHostProgram(argv, true, true);
+  if (pid <= 0) return -1;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (done < 0) return kStillRunning;  // reaped elsewhere: nothing more to learn
+    if (std::chrono::steady_clock::now() >= end) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ReapLater(pid);
+  return kStillRunning;
 }
 
 bool HostFileViewable(const std::string& hostPath) {

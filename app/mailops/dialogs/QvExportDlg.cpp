@@ -70,9 +70,10 @@ LRESULT QvExportDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case kBackMessage: {
-      // Back deletes while the field holds text; an empty one cancels.
+      // Back deletes while the field holds text; an empty one cancels, and
+      // so does Escape whatever the field holds.
       const HWND field = ::GetDlgItem(m_hWnd, kDestinationField);
-      if (!(field && ::IsWindowEnabled(field) && ::GetWindowTextLengthW(field) > 0)) {
+      if (wParam == kBackStepsOut || !(field && ::IsWindowEnabled(field) && ::GetWindowTextLengthW(field) > 0)) {
         ::PostMessageW(m_hWnd, WM_COMMAND, IDCANCEL, 0);
       }
       return 0;

@@ -111,7 +111,9 @@ LRESULT QvPasswordDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case kBackMessage: {
       const HWND field = ::GetDlgItem(m_hWnd, kPasswordField);
-      if (!(field && ::IsWindowEnabled(field) && ::GetWindowTextLengthW(field) > 0)) EndDialog(IDCANCEL);
+      if (wParam == kBackStepsOut || !(field && ::IsWindowEnabled(field) && ::GetWindowTextLengthW(field) > 0)) {
+        EndDialog(IDCANCEL);
+      }
       return 0;
     }
     case kCloseRequestMessage:

@@ -354,8 +354,10 @@ LRESULT QvHandwritingCanvasPage::WindowProc(UINT message, WPARAM wParam, LPARAM 
       }
       break;
     case kBackMessage:
-      if (NothingEntered()) PostToSheet(WM_COMMAND, MAKEWPARAM(IDCANCEL, kEmptyPageBack));
-      return 0;
+      // Nonzero: the page goes.
+      if (!NothingEntered()) return 0;
+      PostToSheet(WM_COMMAND, MAKEWPARAM(IDCANCEL, kEmptyPageBack));
+      return 1;
     default:
       break;
   }

@@ -152,7 +152,7 @@ LRESULT QvPictureViewCanvasPage::WindowProc(UINT message, WPARAM wParam, LPARAM 
       return 0;
     case kBackMessage:
       PostToSheet(WM_COMMAND, IDCANCEL);
-      return 0;
+      return 1;  // the page goes
     default:
       break;
   }

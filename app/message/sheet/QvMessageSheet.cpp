@@ -766,10 +766,14 @@ LRESULT QvMessageSheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case kPageKindQuery: return m_pageKind;
     case kCloseSheetMessage: OnCloseRequest(); return 0;
     case kStepMessageRequest: OnStepMessage(wParam != 0); return 0;
-    case kBackMessage:
+    case kBackMessage: {
       active = activePage();
-      if (active && active->m_hWnd) return active->SendMessage(message, wParam, lParam);
-      return 0;
+      const LRESULT left = active && active->m_hWnd ? active->SendMessage(message, wParam, lParam) : 0;
+      // Escape leaves a page that Back keeps (it holds something): through
+      // the close question, as every other close of a composed page.
+      if (!left && wParam == kBackStepsOut && IsComposing()) PostMessage(WM_COMMAND, IDCANCEL, 0);
+      return left;
+    }
     case kOtherPadMessage:
       active = activePage();
       if (active && active->GetMessagePage() && active->GetMessagePage()->m_hWnd) {

@@ -190,7 +190,7 @@ bool RouteBackKey(const MSG* msg) {
       topFound = true;
     }
     if (topFound && HasClass(w, L"Dialog")) {
-      ::SendMessageW(w, kBackMessage, 0, 0);
+      ::SendMessageW(w, kBackMessage, escape ? kBackStepsOut : 0, 0);
       return true;
     }
   }

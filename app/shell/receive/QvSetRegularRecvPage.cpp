@@ -116,7 +116,8 @@ void QvSetRegularRecvPage::OnOK() {
 
 LRESULT QvSetRegularRecvPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kBackMessage) {
-    if (interval_.m_hWnd && interval_.IsWindowEnabled() && interval_.GetWindowTextLength() > 0) return 0;
+    const bool typing = interval_.m_hWnd && interval_.IsWindowEnabled() && interval_.GetWindowTextLength() > 0;
+    if (typing && wParam != kBackStepsOut) return 0;
     if (HWND sheet = ::GetParent(m_hWnd)) ::PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
     return 0;
   }

@@ -162,8 +162,9 @@ void QvSetClassifyPage::OnOK() {
 
 LRESULT QvSetClassifyPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kBackMessage) {
-    // Back leaves only an editor that holds nothing yet.
-    if (nameField_.GetWindowTextLength() == 0 && keywordField_.GetWindowTextLength() == 0) {
+    // Back leaves only an editor that holds nothing yet; Escape leaves any.
+    if (wParam == kBackStepsOut ||
+        (nameField_.GetWindowTextLength() == 0 && keywordField_.GetWindowTextLength() == 0)) {
       if (HWND sheet = ::GetParent(m_hWnd)) ::PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
     }
     return 0;

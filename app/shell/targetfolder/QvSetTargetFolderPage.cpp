@@ -199,7 +199,10 @@ LRESULT QvSetTargetFolderPage::WindowProc(UINT message, WPARAM wParam, LPARAM lP
       if (wParam == kReceiveTree || wParam == kSendTree) HideTree(static_cast<int>(wParam), lParam != 0);
       return 0;
     case kBackMessage:
-      if (nameField_.m_hWnd && nameField_.IsWindowEnabled() && nameField_.GetWindowTextLength() > 0) return 0;
+      if (wParam != kBackStepsOut && nameField_.m_hWnd && nameField_.IsWindowEnabled() &&
+          nameField_.GetWindowTextLength() > 0) {
+        return 0;
+      }
       if (HWND sheet = ::GetParent(m_hWnd)) ::PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
       return 0;
     default:

@@ -916,6 +916,15 @@ Answer WindowMessage(HWND hwnd, ListState& s, UINT message, WPARAM wParam, LPARA
     case WM_CAPTURECHANGED:
       s.pressed = false;
       return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_CONTEXTMENU:
+      // A hold ends the press: its release is no tap. The list has no menu
+      // of its own, so the request goes up to the window it stands in.
+      if (s.pressed) {
+        s.pressed = false;
+        if (GetCapture() == hwnd) ReleaseCapture();
+      }
+      if ((StyleOf(hwnd) & WS_CHILD) && GetParent(hwnd)) return SendMessageW(GetParent(hwnd), message, wParam, lParam);
+      return 0;
     case WM_VSCROLL:
     case WM_HSCROLL:
       return Scroll(hwnd, message == WM_VSCROLL ? SB_VERT : SB_HORZ, wParam);

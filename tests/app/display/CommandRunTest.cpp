@@ -373,6 +373,97 @@ std::map<HWND, std::wstring> out;
     return n;
   }
 
+  // The names of the folders below the receive box, in their order.
+  std::vector<std::wstring> BoxFolderNames() {
+    std::vector<std::wstring> names;
+    std::unique_ptr<QvAccountInfoInterface> account(QvAccountInfoInterface::OpenAccountInfo(kAccount, L""));
+    std::unique_ptr<QvStorageInterface> storage(account ? account->OpenStorage() : nullptr);
+    std::unique_ptr<QvFolderInterface> box(storage ? storage->OpenFolder(trays_.box) : nullptr);
+    std::vector<unsigned long> children;
+    if (!box || !box->GetFolderIds(&children)) return names;
+    for (unsigned long id : children) {
+      QvFolderInterface::FolderAttributes a;
+      a.mask = 1;
+      names.push_back(box->ReadFolderAttributes(id, &a) ? a.name : L"?");
+    }
+    return names;
+  }
+
+  // Whether the folder screen shows a menu: its empty rows below the
+  // folders differ from `plain`.
+  bool FolderMenuShown(const Shot& plain) { return Differing(plain, qv::test::Grab(pid_), 300, 700) > 0; }
+
+  // Escape alone leaves everything that came up over `before`: a box is
+  // answered with Enter (its answer that changes nothing), anything else
+  // gets Escape. The titles seen on the way are given back.
+  std::string EscapeBackTo(const std::map<HWND, std::wstring>& before, const std::string& shot) {
+    std::string seen;
+    for (int i = 0; i < 4 && !Added(before).empty(); ++i) {
+      const auto up = Added(before);
+      seen += Titles(up);
+      const bool box = std::any_of(up.begin(), up.end(), [](const auto& w) { return IsBox(w.second); });
+      Focus();
+      In().Key(box ? XK_Return : XK_Escape);
+      Within(std::chrono::seconds(5), [&] { return Added(before) != up; });
+      Settled(pid_);
+    }
+    Keep(Settled(pid_), OutputPath(shot));
+    EXPECT_TRUE(Added(before).empty()) << "Escape did not leave: " << Titles(Added(before)) << "\n"
+                                       << Tail(ReadFile(log_));
+    return seen;
+  }
+
+  // The row a placeholder of `menu` is filled with: keys to the
+  // placeholder's place, then to the row's place in its own resource.
+  void ChooseFilled(int menu, unsigned placeholder, const CommandRow& r) {
+    const CommandRow* slot = nullptr;
+    for (const CommandRow& c : kCommands) {
+      if (c.resource == menu && c.item == placeholder && c.effect == kFilled) slot = &c;
+    }
+    ASSERT_NE(slot, nullptr) << Name(r);
+    HMENU bar = LoadMenuW(Resources(), MAKEINTRESOURCEW(menu));
+    HMENU own = LoadMenuW(Resources(), MAKEINTRESOURCEW(r.resource));
+    std::vector<int> path, inner;
+    ASSERT_TRUE(PathTo(bar, L"", *slot, &path)) << Name(*slot);
+    ASSERT_TRUE(PathTo(own, L"", r, &inner)) << Name(r);
+    DestroyMenu(bar);
+    DestroyMenu(own);
+    path.back() = inner.back();
+    Walk(path);
+  }
+
+  static const CommandRow& Row(int resource, unsigned item) {
+    for (const CommandRow& c : kCommands) {
+      if (c.resource == resource && c.item == item) return c;
+    }
+    ADD_FAILURE() << "no row " << resource << " " << item;
+    return kCommands[0];
+  }
+
+  // A window other than those of `before` once it came up; null after 90 s.
+  // Meanwhile a box that asks (a transfer's question) is answered with
+  // Enter, and the password asked over a transfer's window (both have the
+  // frame's title) is left with Escape: the account without one is skipped.
+  HWND AwaitAdded(const std::map<HWND, std::wstring>& before, const wchar_t* title) {
+    HWND found = nullptr;
+    Within(std::chrono::seconds(90), [&] {
+      int framed = 0;
+      bool box = false;
+      for (const auto& [h, t] : Added(before)) {
+        if (t == title) found = h;
+        framed += t == kFrameTitle;
+        box |= IsBox(t);
+      }
+      if (!found && (box || framed >= 2)) {
+        Focus();
+        In().Key(box ? XK_Return : XK_Escape);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      }
+      return found != nullptr;
+    });
+    return found;
+  }
+
   void Frame(bool transfers);
   void FolderScreen(bool held);
   void ReceiveList(bool replies);
@@ -519,5 +610,164 @@ void CommandRun::ReceiveList(bool replies) {
 
 TEST_F(CommandRun, TheReceiveListsOpenForwardAndDelete) { ReceiveList(false); }
 TEST_F(CommandRun, TheReceiveListsReplies) { ReceiveList(true); }
+
+// Escape steps out of the screens that took it for nothing: the rules sheet
+// from the frame's menu, the new-folder and rename dialogs even with a name
+// typed (their own soft keys, OK and キャンセル, shown and working), and
+// nothing is deleted or made by it.
+TEST_F(CommandRun, EscapeLeavesTheFramesRulesSheetAndTheFolderNameDialogs) {
+  if (IsSkipped()) return;
+  StartOnAccount();
+  auto before = Windows();
+  ChooseByKeys(Row(165, 40128));  // 振り分け設定...
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !Added(before).empty(); })) << Tail(ReadFile(log_));
+  Keep(Settled(pid_), OutputPath("escape-frame-rules.png"));
+  EscapeBackTo(before, "escape-frame-rules-left.png");
+
+  In().Tap(Current(), 100, 46 + 24);  // 受信ﾎﾞｯｸｽ
+  ASSERT_TRUE(Up(L"受信ﾎﾞｯｸｽ")) << Tail(ReadFile(log_));
+  const std::vector<std::wstring> names = BoxFolderNames();
+  ASSERT_GE(names.size(), 2u);
+  struct Case {
+    unsigned item;         // 新規フォルダ作成, フォルダ名変更
+    KeySym leave;          // Escape, or a soft key
+    const char* shot;
+    size_t folders;  // below the receive box after it
+    bool renamed;    // the first folder's name took the typed text
+  };
+  const Case cases[] = {
+      {40111, XK_Escape, "escape-new-folder", names.size(), false},
+      {40082, XK_Escape, "escape-rename-folder", names.size(), false},
+      {40111, XK_F2, "softkey-new-folder-cancel", names.size(), false},
+      {40082, XK_F2, "softkey-rename-folder-cancel", names.size(), false},
+      {40082, XK_F1, "softkey-rename-folder-ok", names.size(), true},
+      {40111, XK_F1, "softkey-new-folder-ok", names.size() + 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shot);
+    Focus();
+    In().Key(XK_Home);
+    In().Key(XK_Down);  // ﾌｫﾙﾀﾞ1
+    before = Windows();
+    ChooseByKeys(Row(162, c.item));
+    std::map<HWND, std::wstring> added;
+    ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !(added = Added(before)).empty(); }))
+        << Tail(ReadFile(log_));
+    const HWND dialog = added.begin()->first;
+    In().Key(XK_End);
+    In().Type("xyz");  // a name typed: Back would delete it, Escape leaves
+    Keep(Settled(pid_), OutputPath(std::string(c.shot) + ".png"));
+    Focus();
+    In().Key(c.leave);
+    EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return !IsWindow(dialog); })) << "the dialog stayed";
+    Keep(Settled(pid_), OutputPath(std::string(c.shot) + "-left.png"));
+    EXPECT_TRUE(Added(before).empty()) << "up: " << Titles(Added(before));
+    const std::vector<std::wstring> now = BoxFolderNames();
+    EXPECT_EQ(now.size(), c.folders);
+    if (!now.empty()) {
+      EXPECT_EQ(Utf8(now[0]), Utf8(c.renamed ? names[0] + L"xyz" : names[0]));
+    }
+    StepBackTo(before);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Escape steps out of the mail list's rules sheet (made from the selected
+// mail, its fields filled) and of a reply, whose text goes through the
+// close question as every close of a composed page does.
+TEST_F(CommandRun, EscapeLeavesTheMailListsRulesSheetAndAReply) {
+  if (IsSkipped()) return;
+  StartOnAccount();
+  HWND list = OpenReceiveList();
+  ASSERT_NE(list, nullptr);
+  Focus();
+  In().Key(XK_Home);
+  auto before = Windows();
+  ChooseFilled(163, 40095, Row(189, 40128));  // 操作 > 振り分け設定を作成
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !Added(before).empty(); })) << Tail(ReadFile(log_));
+  Keep(Settled(pid_), OutputPath("escape-list-rules.png"));
+  EscapeBackTo(before, "escape-list-rules-left.png");
+
+  const size_t drafts = CountStored(kAccount, trays_.drafts);
+  Focus();
+  In().Key(XK_Home);
+  before = Windows();
+  ChooseByKeys(Row(163, 40189));  // 返信
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !Added(before).empty(); })) << Tail(ReadFile(log_));
+  Settled(pid_);
+  In().Tap(Current(), 200, 400);  // into the body
+  In().Type("two words");
+  Keep(Settled(pid_), OutputPath("escape-reply.png"));
+  Focus();
+  In().Key(XK_Escape);
+  HWND question = nullptr;
+  EXPECT_TRUE(Within(std::chrono::seconds(10), [&] {
+    for (const auto& [h, title] : Added(before)) {
+      if (title == L"確認") question = h;
+    }
+    return question != nullptr;
+  })) << "no close question; up: " << Titles(Added(before));
+  Keep(Settled(pid_), OutputPath("escape-reply-question.png"));
+  const std::string seen = EscapeBackTo(before, "escape-reply-left.png");
+  EXPECT_EQ(CountStored(kAccount, trays_.drafts), drafts + 1) << "the question's default keeps the reply; seen "
+                                                              << seen;
+  const std::vector<std::string> kept = RawStored(kAccount, trays_.drafts);
+  EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [](const std::string& raw) {
+    return raw.find("two words") != std::string::npos;
+  })) << "Escape deleted from the typed text";
+  EXPECT_TRUE(IsWindow(list));
+}
+
+// Escape steps out of the batch receive's result sheet.
+TEST_F(CommandRun, EscapeLeavesTheBatchReceiveResults) {
+  if (IsSkipped()) return;
+  StartOnAccount();
+  In().Tap(Current(), 100, 357);  // 設定
+  ASSERT_TRUE(Up(L"設定")) << Tail(ReadFile(log_));
+  const auto before = Windows();
+  In().Tap(Current(), 150, 123);  // まとめて受信
+  ASSERT_NE(AwaitAdded(before, L"まとめて受信結果"), nullptr) << "up: " << Titles(Added(before)) << "\n"
+                                                            << Tail(ReadFile(log_));
+  Keep(Settled(pid_), OutputPath("escape-batch-results.png"));
+  EscapeBackTo(before, "escape-batch-results-left.png");
+  EXPECT_TRUE(FindWindowW(nullptr, L"設定")) << "one Escape left one screen";
+}
+
+// A hold on a folder, by the stylus kept still or by the right button,
+// shows the folder menu (195) instead of opening the folder; the menu takes
+// the keys, and the release after the hold opens nothing.
+TEST_F(CommandRun, AHoldOnAFolderShowsItsMenuAndOpensNothing) {
+  if (IsSkipped()) return;
+  StartOnAccount();
+  In().Tap(Current(), 100, 46 + 24);  // 受信ﾎﾞｯｸｽ
+  ASSERT_TRUE(Up(L"受信ﾎﾞｯｸｽ")) << Tail(ReadFile(log_));
+  const int x = 150, y = 123 + 48 * 3;  // ﾌｫﾙﾀﾞ3
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"hold-folder-stylus", [&] { In().Drag(Current(), std::vector<std::pair<int, int>>(80, {x, y})); }},
+      {"hold-folder-right-button", [&] { In().RightTapAt(Current(), x, y); }},
+  };
+  for (const auto& [name, hold] : ways) {
+    SCOPED_TRACE(name);
+    const auto before = Windows();
+    const Shot plain = Settled(pid_);
+    hold();
+    EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return FolderMenuShown(plain); })) << "no menu";
+    Keep(Settled(pid_), OutputPath(std::string(name) + ".png"));
+    EXPECT_TRUE(Added(before).empty()) << "the hold opened: " << Titles(Added(before));
+    // The menu has the keys: Down moves its selection, Escape closes it.
+    const Shot shown = Settled(pid_);
+    In().Key(XK_Down);
+    const Shot moved = Settled(pid_);
+    EXPECT_GT(Differing(shown, moved, 0, shown.height), 0) << "Down did not move in the menu";
+    In().Key(XK_Escape);
+    EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return !FolderMenuShown(plain); })) << "the menu stayed";
+    Keep(Settled(pid_), OutputPath(std::string(name) + "-closed.png"));
+    EXPECT_TRUE(Added(before).empty()) << "after the hold: " << Titles(Added(before));
+    EXPECT_TRUE(FindWindowW(nullptr, L"受信ﾎﾞｯｸｽ")) << "Escape left the folder screen with the menu";
+    StepBackTo(before);
+  }
+}
+
+TEST_F(CommandRun, TheFolderScreensTapAndHoldMenu) { FolderScreen(true); }
 
 }  // namespace

@@ -344,6 +344,17 @@ class XInput {
     XSync(display_, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
   }
+  // The right button at a point of a window.
+  void RightTapAt(Window w, int x, int y) {
+    if (!Ready() || !w) return;
+    XRaiseWindow(display_, w);
+    int sx = 0, sy = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, w, DefaultRootWindow(display_), x, y, &sx, &sy, &child);
+    motion_(display_, DefaultScreen(display_), sx, sy, 0);
+    XSync(display_, False);
+    RightTap();
+  }
   // The mouse wheel turned `notches` at a point of a window: positive away
   // from the user (X's button 4), negative towards (button 5).
   void Wheel(Window w, int x, int y, int notches) {

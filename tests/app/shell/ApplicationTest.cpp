@@ -149,8 +149,12 @@ TEST_F(Application, BackClosesTheInnermostDialogUnlessAWritableFieldHasIt) {
   HWND dialog = CreateDialogIndirectParamW(nullptr, qv::test::AsTemplate(units), main, qv::test::TestDlgProc, 0);
   ASSERT_NE(dialog, nullptr);
   int backs = 0;
-  qv::test::CurrentDlgHandler() = [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<INT_PTR> {
-    if (h == dialog && m == kBackMessage) ++backs;
+  WPARAM how = 99;
+  qv::test::CurrentDlgHandler() = [&](HWND h, UINT m, WPARAM w, LPARAM) -> std::optional<INT_PTR> {
+    if (h == dialog && m == kBackMessage) {
+      ++backs;
+      how = w;
+    }
     return std::nullopt;
   };
   constexpr LPARAM kRepeat = 0x40000001;
@@ -161,17 +165,22 @@ TEST_F(Application, BackClosesTheInnermostDialogUnlessAWritableFieldHasIt) {
     bool consumed;
     int backs;
   };
-  // The desktop's Escape is the Back key that steps out, from a field too;
-  // its repeats step out of nothing more.
+  // The desktop's Escape is the Back key that steps out, from a field too
+  // (the screen hears that it steps out even where Back would delete or
+  // stay); its repeats step out of nothing more.
   const Case cases[] = {{10, VK_BACK, 1, false, 0},  {11, VK_BACK, 1, true, 1},        {12, VK_BACK, 1, true, 1},
                         {12, VK_RETURN, 1, false, 0}, {10, VK_ESCAPE, 1, true, 1},     {11, VK_ESCAPE, 1, true, 1},
                         {12, VK_ESCAPE, 1, true, 1},  {10, VK_ESCAPE, kRepeat, true, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.control << " key " << c.key << " flags " << c.flags);
     backs = 0;
+    how = 99;
     MSG msg{GetDlgItem(dialog, c.control), WM_KEYDOWN, c.key, c.flags, 0, {}};
     EXPECT_EQ(RouteBackKey(&msg), c.consumed);
     EXPECT_EQ(backs, c.backs);
+    if (c.backs) {
+      EXPECT_EQ(how, c.key == VK_ESCAPE ? kBackStepsOut : 0u);
+    }
   }
   // A window with no dialog above it: the key is the framework's.
   MSG plain{main, WM_KEYDOWN, VK_BACK, 0, 0, {}};

@@ -69,21 +69,30 @@ TEST_F(FolderNameDlgTest, EachNameMakesAFolderOrIsRefused) {
   }
 }
 
-TEST_F(FolderNameDlgTest, BackCancelsOnlyAnEmptyName) {
-  for (const wchar_t* typed : {L"", L"ab"}) {
+// Back cancels only an empty name (it deletes in a filled one); the
+// desktop's Escape cancels whatever the field holds.
+TEST_F(FolderNameDlgTest, BackCancelsOnlyAnEmptyNameAndEscapeAny) {
+  struct Case {
+    const wchar_t* typed;
+    WPARAM how;
+    bool stays;
+  };
+  const Case cases[] = {{L"", 0, false}, {L"ab", 0, true}, {L"", kBackStepsOut, false}, {L"ab", kBackStepsOut, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.how << " " << (*c.typed ? "typed" : "empty"));
     QvSetFileSystemFolderNameDlg dialog(nullptr);
     dialog.SetParentFolder(L"\\D");
     bool up = false;
     Script() = {[&] {
-                  SetWindowTextW(Field(dialog.m_hWnd), typed);
-                  SendMessageW(dialog.m_hWnd, kBackMessage, 0, 0);
+                  SetWindowTextW(Field(dialog.m_hWnd), c.typed);
+                  SendMessageW(dialog.m_hWnd, kBackMessage, c.how, 0);
                 },
                 [&] {
                   up = true;
                   dialog.EndDialog(IDOK);
                 }};
-    EXPECT_EQ(dialog.DoModal(), *typed ? IDOK : IDCANCEL);
-    EXPECT_EQ(up, *typed != 0);
+    EXPECT_EQ(dialog.DoModal(), c.stays ? IDOK : IDCANCEL);
+    EXPECT_EQ(up, c.stays);
     Script().clear();
   }
 }

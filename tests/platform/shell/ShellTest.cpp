@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -164,6 +165,44 @@ TEST_F(ShellTest, WithoutUserInterfaceAQuietHandOffFails) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_ASSOCIATION));
   EXPECT_EQ(reinterpret_cast<intptr_t>(info.hInstApp), SE_ERR_NOASSOC);
   EXPECT_TRUE(qv::seams::HandOffs().empty());
+}
+
+// A number goes to the desktop's own program for it through xdg-open, whose
+// answer counts: a desktop without one refuses as the shell does for a type
+// it has no program for. A program still at work after the wait has taken
+// it; a web link is not waited for.
+TEST_F(ShellTest, ANumberFailsWhenTheDesktopHasNoProgramForIt) {
+  qv::seams::ResetSeams();  // not recorded: really started
+  qv::seams::SetUserInterface(true);
+  const std::string bin = Host(L"\\") + "/desktop-bin";
+  std::filesystem::create_directories(bin);
+  const std::string oldPath = ::getenv("PATH") ? ::getenv("PATH") : "/usr/bin:/bin";
+  ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+  struct Case {
+    const wchar_t* link;
+    const char* answer;  // what the stand-in xdg-open does
+    bool handed;
+  };
+  const Case cases[] = {{L"tel:0312345678", "exit 0", true},   {L"tel:0312345678", "exit 3", false},
+                        {L"sms:0312345678", "exit 4", false},  {L"sms:0312345678", "sleep 6", true},
+                        {L"http://example.jp/", "exit 3", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << qv::WideToUtf8(c.link) << " " << c.answer);
+    const std::string script = bin + "/xdg-open";
+    std::ofstream(script) << "#!/bin/sh\n" << c.answer << "\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    SHELLEXECUTEINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.lpFile = c.link;
+    SetLastError(0);
+    EXPECT_EQ(ShellExecuteEx(&info) != FALSE, c.handed);
+    if (!c.handed) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_ASSOCIATION));
+      EXPECT_EQ(reinterpret_cast<intptr_t>(info.hInstApp), SE_ERR_NOASSOC);
+    }
+  }
+  ::setenv("PATH", oldPath.c_str(), 1);
 }
 
 TEST_F(ShellTest, DeviceProgramsAreFoundInWindowsAndStartedWithTheirCommandLine) {

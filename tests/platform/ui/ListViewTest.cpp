@@ -9,6 +9,7 @@
 
 #include "platform/gdi/ImageList.h"
 #include "platform/gdi/Surface.h"
+#include "platform/ui/input/Keyboard.h"
 #include "platform/ui/theme/StylePainter.h"
 #include "platform/ui/window/Screen.h"
 #include "tests/platform/ui/DialogTestSupport.h"
@@ -261,6 +262,42 @@ TEST_F(ListViews, TapsTellTheParentWhatWasTappedAndActivated) {
     }
     Pump();
     EXPECT_EQ(log_.Compare(list, c.heard), "") << c.name;
+    DestroyWindow(GetParent(list));
+  }
+}
+
+// A hold (the display's tap-and-hold between the press and its release)
+// goes up to the parent as its menu request, from the list; the release
+// after it is no tap. A press and release alone stay a tap.
+TEST_F(ListViews, AHoldGoesToTheParentAndItsReleaseIsNoTap) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held" : "tapped");
+    HWND list = Report(0, {{L"名前", 300}}, Rows(3));
+    Pump();
+    int menus = 0, clicks = 0;
+    HWND from = nullptr;
+    CurrentHandler() = [&](HWND, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+      if (m == WM_CONTEXTMENU) {
+        ++menus;
+        from = reinterpret_cast<HWND>(w);
+        return 0;
+      }
+      if (m == WM_NOTIFY && reinterpret_cast<const NMHDR*>(l)->code == NM_CLICK) ++clicks;
+      return std::nullopt;
+    };
+    POINT at = LabelOf(list, 1);
+    ClientToScreen(list, &at);
+    qv::seams::InjectPointer(WM_LBUTTONDOWN, at);
+    Pump();
+    if (held) qv::ui::InjectInputMessage(WM_CONTEXTMENU, 0, MAKELPARAM(at.x, at.y));
+    Pump();
+    qv::seams::InjectPointer(WM_LBUTTONUP, at);
+    Pump();
+    EXPECT_EQ(menus, held ? 1 : 0);
+    EXPECT_EQ(from, held ? list : nullptr);
+    EXPECT_EQ(clicks, held ? 0 : 1);
+    EXPECT_EQ(Selected(list), std::vector<int>{1});
+    CurrentHandler() = nullptr;
     DestroyWindow(GetParent(list));
   }
 }
