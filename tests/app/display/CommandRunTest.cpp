@@ -670,6 +670,14 @@ TEST_F(CommandRun, EscapeLeavesTheFramesRulesSheetAndTheFolderNameDialogs) {
     StepBackTo(before);
     if (HasFatalFailure()) return;
   }
+  // The folder screen has the keys again after the dialog: Up steps its
+  // selection from the new folder to the one above.
+  const Shot made = Settled(pid_);
+  Focus();
+  In().Key(XK_Up);
+  const Shot stepped = Settled(pid_, &made);
+  Keep(stepped, OutputPath("softkey-new-folder-ok-up.png"));
+  EXPECT_GT(Differing(made, stepped, 100, 400), 1000) << "Up after the new folder's dialog steps the list";
 }
 
 // Escape steps out of the mail list's rules sheet (made from the selected
