@@ -22,6 +22,7 @@
 #include "engine/public/store/QvClassificationParamInterface.h"
 #include "engine/public/store/QvFolderInterface.h"
 #include "engine/public/store/QvMessageInterface.h"
+#include "engine/public/store/QvSignatureInterface.h"
 #include "engine/public/store/QvStorageInterface.h"
 #include "platform/base/WideText.h"
 #include "platform/kernel/Library.h"
@@ -112,6 +113,7 @@ class CommandRun : public TapRun {
     ASSERT_TRUE(AddRule());
     ASSERT_TRUE(MakeSeededAccount({kOther, 6, 2}));
     ASSERT_TRUE(SetProgramValue(L"LastSelectAccount", kAccount));
+    ASSERT_TRUE(!signature_ || ChooseSignature());
     const std::string cas = root_ + "/cas.pem";
     std::ofstream(cas, std::ios::binary) << ReadFile(smtp.CaFile()) << ReadFile(pop.CaFile());
     StartTrusting(cas);
@@ -161,6 +163,59 @@ class CommandRun : public TapRun {
     return rules && rules->SetAttributes({rule});
   }
 
+  // A mail for the reading page's menu, newer than the others so that it
+  // ends the list: more addressees than the page shows at first (for
+  // すべて表示) and an attachment (for 添付ファイルを削除).
+  bool StoreMailToRead() {
+    std::unique_ptr<QvAccountInfoInterface> account(QvAccountInfoInterface::OpenAccountInfo(kAccount, L""));
+    std::unique_ptr<QvStorageInterface> storage(account ? account->OpenStorage() : nullptr);
+    std::unique_ptr<QvFolderInterface> box(storage ? storage->OpenFolder(trays_.box) : nullptr);
+    if (!box) return false;
+    std::string to;
+    for (int i = 0; i < 12; ++i) to += (i ? ", " : "") + std::string("member") + std::to_string(i) + "@example.jp";
+    const std::string raw =
+        "From: c@example.jp\r\nTo: " + to +
+        "\r\nSubject: to read\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+        "--b\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nthe body to read\r\n"
+        "--b\r\nContent-Type: text/plain; name=\"note.txt\"\r\n"
+        "Content-Disposition: attachment; filename=\"note.txt\"\r\n\r\nattached\r\n--b--\r\n";
+    QvMessageInterface::Attributes a;
+    a.mask = QvMessageInterface::kUnread | QvMessageInterface::kKind | QvMessageInterface::kDate;
+    a.unread = true;
+    a.kind = QvMessageInterface::kReceived;
+    a.date = SYSTEMTIME{2026, 12, 4, 10, 9, 0, 0, 0};
+    return box->CreateMessage(&toRead_, a, raw);
+  }
+  // Whether the mail to read is protected, as the store has it.
+  bool ToReadProtected() {
+    std::unique_ptr<QvAccountInfoInterface> account(QvAccountInfoInterface::OpenAccountInfo(kAccount, L""));
+    std::unique_ptr<QvStorageInterface> storage(account ? account->OpenStorage() : nullptr);
+    std::unique_ptr<QvFolderInterface> box(storage ? storage->OpenFolder(trays_.box) : nullptr);
+    std::unique_ptr<QvMessageInterface> m(box ? box->OpenMessage(toRead_) : nullptr);
+    QvMessageInterface::Attributes a;
+    a.mask = QvMessageInterface::kIsProtected;
+    return m && m->GetAttributes(&a) && a.isProtected;
+  }
+  // The account's first signature, chosen but not put in new mail by itself.
+  bool ChooseSignature() {
+    std::unique_ptr<QvAccountInfoInterface> account(QvAccountInfoInterface::OpenAccountInfo(kAccount, L""));
+    if (!account) return false;
+    {
+      std::unique_ptr<QvSignatureInterface> signature(account->OpenSignature());
+      QvSignatureInterface::Attributes texts;
+      texts.mask = 1;
+      texts.first = L"-- 署名の一行";
+      if (!signature || !signature->WriteAttributes(texts)) return false;
+    }
+    QvAccountInfoInterface::Attributes s;
+    s.Select(QvAccountInfoInterface::Attributes::kUseSignatureIndex);
+    s.Select(QvAccountInfoInterface::Attributes::kUseSignature);
+    s.iUseSignature = 1;
+    s.bUseSignature = false;
+    return account->SetAccountInfoAttributes(s);
+  }
+
   // A mail waiting in the outbox, for the send commands.
   bool QueueInOutbox() {
     std::unique_ptr<QvAccountInfoInterface> account(QvAccountInfoInterface::OpenAccountInfo(kAccount, L""));
@@ -194,6 +249,16 @@ std::map<HWND, std::wstring> out;
       if (title[0]) out[h] = title;
     }
     return out;
+  }
+  bool MenuOpen() {
+    for (HWND h : TopLevelWindows()) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(h, &pid);
+      wchar_t cls[32] = {};
+      GetClassNameW(h, cls, 32);
+      if (pid == static_cast<DWORD>(pid_) && std::wstring(cls) == L"MNU") return true;
+    }
+    return false;
   }
   std::map<HWND, std::wstring> Added(const std::map<HWND, std::wstring>& before) {
     std::map<HWND, std::wstring> added;
@@ -274,10 +339,53 @@ std::map<HWND, std::wstring> out;
     return added.empty() ? nullptr : added.begin()->first;
   }
 
+  // A new message from the frame's 新規作成, with some words in its body
+  // and the caret after them; its window.
+  HWND OpenNewMessage() {
+    const auto before = Windows();
+    Focus();
+    In().Key(XK_F1);  // 新規作成
+    std::map<HWND, std::wstring> added;
+    EXPECT_TRUE(Within(std::chrono::seconds(20), [&] { return !(added = Added(before)).empty(); }))
+        << Tail(ReadFile(log_));
+    if (added.empty()) return nullptr;
+    Settled(pid_);
+    In().Tap(Current(), 120, 420);
+    In().Type("some words");
+    return added.begin()->first;
+  }
+  // The list's last mail (the newest: the list starts at the oldest) opened
+  // with 開く; the message window.
+  HWND OpenNewestMail() {
+    const auto before = Windows();
+    Focus();
+    In().Key(XK_End);
+    In().Key(XK_F1);  // 開く
+    std::map<HWND, std::wstring> added;
+    EXPECT_TRUE(Within(std::chrono::seconds(20), [&] { return !(added = Added(before)).empty(); }))
+        << Tail(ReadFile(log_));
+    Settled(pid_);
+    return added.empty() ? nullptr : added.begin()->first;
+  }
+  // The row's item from a page menu (the popup a message window shows on
+  // its right soft key), by keys.
+  void ChooseFromPageMenu(const CommandRow& r) {
+    HMENU menu = LoadMenuW(Resources(), MAKEINTRESOURCEW(r.resource));
+    ASSERT_NE(menu, nullptr) << Name(r);
+    std::vector<int> path;
+    ASSERT_TRUE(PathTo(menu, L"", r, &path)) << Name(r);
+    DestroyMenu(menu);
+    path[0] = 1;  // the page menu's first popup is the right soft key's
+    Walk(path);
+  }
+
   // Chooses the row (through `choose`) on the screen whose window is
   // `screen` and looks for the effect the row names; then steps back out of
-  // whatever came up, so that the screen is as it was.
-  void Expect(const CommandRow& r, HWND screen, const std::function<void()>& choose) {
+  // whatever came up, so that the screen is as it was. A state that shows
+  // elsewhere than on the screen is looked for by `changed`; a window whose
+  // way out is its own is left by `leave` before the steps back.
+  void Expect(const CommandRow& r, HWND screen, const std::function<void()>& choose,
+              const std::function<bool()>& changed = nullptr, const std::function<void()>& leave = nullptr) {
     SCOPED_TRACE(Name(r));
     const auto before = Windows();
     const Shot shown = Settled(pid_);
@@ -297,6 +405,7 @@ std::map<HWND, std::wstring> out;
           }
         }
         opened_[Name(r)] = Titles(added);
+        if (leave) leave();
         break;
       }
       case kCloses:
@@ -308,9 +417,15 @@ std::map<HWND, std::wstring> out;
       case kFilled: {
         const Shot after = Settled(pid_);
         Keep(after, OutputPath(Shotname(r)));
-        EXPECT_GT(Differing(shown, after, 0, shown.height), 0) << "the screen stayed as it was";
+        if (changed) {
+          EXPECT_TRUE(changed()) << "the state stayed as it was";
+        } else {
+          EXPECT_GT(Differing(shown, after, 0, shown.height), 0) << "the screen stayed as it was";
+        }
         added = Added(before);
         EXPECT_TRUE(added.empty()) << "a window came up: " << Titles(added);
+        // A menu left open (its item disabled, Enter chose nothing) is no change.
+        EXPECT_FALSE(MenuOpen()) << "the menu stayed open";
         break;
       }
       case kHandsOff:
@@ -376,8 +491,11 @@ std::map<HWND, std::wstring> out;
   void Frame(bool transfers);
   void FolderScreen(bool held);
   void ReceiveList(bool replies);
+  void ReadingPage(const std::set<unsigned>& items);
 
   RunTrays trays_;
+  unsigned long toRead_ = 0;
+  bool signature_ = false;  // the account has a signature to insert
   std::map<std::string, std::string> opened_;
   int shots_ = 0;
 };
@@ -519,5 +637,140 @@ void CommandRun::ReceiveList(bool replies) {
 
 TEST_F(CommandRun, TheReceiveListsOpenForwardAndDelete) { ReceiveList(false); }
 TEST_F(CommandRun, TheReceiveListsReplies) { ReceiveList(true); }
+
+// The reading page's menu on a received mail of several addressees and an
+// attachment, opened from the receive list: the replies and forward (each
+// left by storing it as a draft), the moves and questions, the views; 閉じる
+// last.
+void CommandRun::ReadingPage(const std::set<unsigned>& items) {
+  if (IsSkipped()) return;
+  StartOnAccount();
+  ASSERT_TRUE(StoreMailToRead());
+  ASSERT_NE(OpenReceiveList(), nullptr);
+  HWND message = OpenNewestMail();
+  ASSERT_NE(message, nullptr);
+  Keep(Settled(pid_), OutputPath("command-reading-page.png"));
+  int rows = 0;
+  ForRows("reading page", kMenu, [&](const CommandRow& r) {
+    if (r.resource != 173 || !items.count(r.item)) return;
+    ++rows;
+    std::function<bool()> changed;
+    if (r.item == 40115) {
+      // The protection shows in the list and the menu's next text.
+      const bool was = ToReadProtected();
+      changed = [&, was] { return Within(std::chrono::seconds(5), [&] { return ToReadProtected() != was; }); };
+    }
+    std::function<void()> leave;
+    if (r.item == 40128) {
+      // The rule sheet's キャンセル (its keyword field keeps Back).
+      leave = [&] {
+        Focus();
+        In().Key(XK_F2);
+      };
+    }
+    Expect(r, message, [&] { ChooseFromPageMenu(r); }, changed, leave);
+  });
+  EXPECT_EQ(rows, static_cast<int>(items.size()));
+  for (const auto& [row, titles] : opened_) std::printf("%s -> %s\n", row.c_str(), titles.c_str());
+}
+
+TEST_F(CommandRun, TheReadingPagesRepliesAndForward) { ReadingPage({2562, 40121, 2539}); }
+TEST_F(CommandRun, TheReadingPagesMailCommands) {
+  ReadingPage({2528, 40115, 40109, 2563, 40134, 40153, 40128, 40154, 2});
+}
+
+// A new message's menu (181) by keys, on a message opened with the
+// frame's 新規作成, the caret in its body before each row.
+TEST_F(CommandRun, TheComposePagesMenu) {
+  if (IsSkipped()) return;
+  signature_ = true;
+  StartOnAccount();
+  HWND message = OpenNewMessage();
+  ASSERT_NE(message, nullptr);
+  Keep(Settled(pid_), OutputPath("command-compose-page.png"));
+  const std::set<unsigned> items = {40070, 40083, 40220, 40215, 40071, 40143, 40124, 40125};
+  int rows = 0;
+  ForRows("compose page", kMenu, [&](const CommandRow& r) {
+    if (r.resource != 181 || !items.count(r.item)) return;
+    ++rows;
+    In().Tap(Current(), 300, 274);  // the caret after the words, in the body
+    Expect(r, message, [&] { ChooseByKeys(r); });
+  });
+  EXPECT_EQ(rows, static_cast<int>(items.size()));
+  for (const auto& [row, titles] : opened_) std::printf("%s -> %s\n", row.c_str(), titles.c_str());
+}
+
+// The page menus in the new message's 編集・形式, by keys: the clipboard's
+// items over a selection of the body's last word (コピー first, so that
+// what 貼り付け puts in can only be its copy), then the switches to
+// decorated mail and to a handwriting page, each turned back.
+TEST_F(CommandRun, TheComposePageMenus) {
+  if (IsSkipped()) return;
+  StartOnAccount();
+  HWND message = OpenNewMessage();
+  ASSERT_NE(message, nullptr);
+  const auto row = [](int resource, unsigned item) {
+    for (const CommandRow& r : kCommands) {
+      if (r.resource == resource && r.item == item) return r;
+    }
+    ADD_FAILURE() << "no row " << resource << " " << item;
+    return kCommands[0];
+  };
+  const auto choose = [&](const CommandRow& r) {
+    HMENU menu = LoadMenuW(Resources(), MAKEINTRESOURCEW(r.resource));
+    std::vector<int> path;
+    ASSERT_TRUE(PathTo(menu, L"", r, &path)) << Name(r);
+    DestroyMenu(menu);
+    path.insert(path.begin(), 1);  // the page menu is the right key's 編集・形式
+    Walk(path);
+  };
+  // "words" selected, from the body's end.
+  const auto selectWord = [&] {
+    In().Tap(Current(), 300, 274);
+    Focus();
+    In().Key(XK_End);
+    for (int i = 0; i < 5; ++i) In().Key(XK_Left, true);
+  };
+  // The copy is looked for by putting it in at the body's end.
+  const auto pasted = [&] {
+    Focus();
+    In().Key(XK_End);
+    const Shot ahead = Settled(pid_);
+    choose(row(157, 57637));
+    return Differing(ahead, Settled(pid_), 0, ahead.height) > 0;
+  };
+  // A switch of the mail's form asks first; はい goes on.
+  const auto yes = [&] {
+    ASSERT_TRUE(Up(L"確認")) << Tail(ReadFile(log_));
+    Settled(pid_);
+    In().Tap(Current(), 173, 468);
+    ASSERT_TRUE(Gone(L"確認"));
+  };
+  const struct {
+    int resource;
+    unsigned item;
+    bool select;
+    bool asks;
+  } steps[] = {
+      {157, 57634, true, false},  {157, 57635, true, false}, {157, 57637, false, false},
+      {157, 40092, true, false},  {157, 40184, false, true}, {158, 40183, false, true},
+      {157, 40185, false, true},  {285, 40183, false, true},
+  };
+  for (const auto& step : steps) {
+    const CommandRow r = row(step.resource, step.item);
+    if (step.select) selectWord();
+    if (step.resource == 285) In().Tap(Current(), 130, 720);  // from the handwriting page to the 本文 tab
+    Expect(
+        r, message,
+        [&] {
+          choose(r);
+          if (step.asks) yes();
+        },
+        r.item == 57634 ? std::function<bool()>(pasted) : nullptr);
+    if (HasFatalFailure()) return;
+  }
+  for (const auto& [name, titles] : opened_) std::printf("%s -> %s\n", name.c_str(), titles.c_str());
+}
+
 
 }  // namespace
