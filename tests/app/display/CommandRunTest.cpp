@@ -267,8 +267,10 @@ std::map<HWND, std::wstring> out;
     }
     return added;
   }
+  // The three-button boxes set their title off by a space.
   static bool IsBox(const std::wstring& title) {
-    return std::any_of(std::begin(kBoxTitles), std::end(kBoxTitles), [&](const wchar_t* t) { return title == t; });
+    const std::wstring bare = title.substr(std::min(title.find_first_not_of(L' '), title.size()));
+    return std::any_of(std::begin(kBoxTitles), std::end(kBoxTitles), [&](const wchar_t* t) { return bare == t; });
   }
   static std::string Titles(const std::map<HWND, std::wstring>& windows) {
     std::string s;
@@ -367,16 +369,32 @@ std::map<HWND, std::wstring> out;
     Settled(pid_);
     return added.empty() ? nullptr : added.begin()->first;
   }
-  // The row's item from a page menu (the popup a message window shows on
-  // its right soft key), by keys.
-  void ChooseFromPageMenu(const CommandRow& r) {
+  // The row's item from a menu shown inside another's popup (a page menu,
+  // a list kind's 操作), by keys: `into` is the way to that popup, in
+  // place of the row's own first level.
+  void ChooseInside(const CommandRow& r, const std::vector<int>& into) {
     HMENU menu = LoadMenuW(Resources(), MAKEINTRESOURCEW(r.resource));
     ASSERT_NE(menu, nullptr) << Name(r);
     std::vector<int> path;
     ASSERT_TRUE(PathTo(menu, L"", r, &path)) << Name(r);
     DestroyMenu(menu);
-    path[0] = 1;  // the page menu's first popup is the right soft key's
+    path.erase(path.begin());
+    path.insert(path.begin(), into.begin(), into.end());
     Walk(path);
+  }
+  // The way out of the rule sheet: its キャンセル (its keyword field keeps Back).
+  std::function<void()> RulesCancel() {
+    return [this] {
+      Focus();
+      In().Key(XK_F2);
+    };
+  }
+  static CommandRow RowOf(int resource, unsigned item) {
+    for (const CommandRow& r : kCommands) {
+      if (r.resource == resource && r.item == item) return r;
+    }
+    ADD_FAILURE() << "no row " << resource << " " << item;
+    return kCommands[0];
   }
 
   // Chooses the row (through `choose`) on the screen whose window is
@@ -660,15 +678,8 @@ void CommandRun::ReadingPage(const std::set<unsigned>& items) {
       const bool was = ToReadProtected();
       changed = [&, was] { return Within(std::chrono::seconds(5), [&] { return ToReadProtected() != was; }); };
     }
-    std::function<void()> leave;
-    if (r.item == 40128) {
-      // The rule sheet's キャンセル (its keyword field keeps Back).
-      leave = [&] {
-        Focus();
-        In().Key(XK_F2);
-      };
-    }
-    Expect(r, message, [&] { ChooseFromPageMenu(r); }, changed, leave);
+    const std::function<void()> leave = r.item == 40128 ? RulesCancel() : nullptr;
+    Expect(r, message, [&] { ChooseInside(r, {1}); }, changed, leave);
   });
   EXPECT_EQ(rows, static_cast<int>(items.size()));
   for (const auto& [row, titles] : opened_) std::printf("%s -> %s\n", row.c_str(), titles.c_str());
@@ -709,21 +720,8 @@ TEST_F(CommandRun, TheComposePageMenus) {
   StartOnAccount();
   HWND message = OpenNewMessage();
   ASSERT_NE(message, nullptr);
-  const auto row = [](int resource, unsigned item) {
-    for (const CommandRow& r : kCommands) {
-      if (r.resource == resource && r.item == item) return r;
-    }
-    ADD_FAILURE() << "no row " << resource << " " << item;
-    return kCommands[0];
-  };
-  const auto choose = [&](const CommandRow& r) {
-    HMENU menu = LoadMenuW(Resources(), MAKEINTRESOURCEW(r.resource));
-    std::vector<int> path;
-    ASSERT_TRUE(PathTo(menu, L"", r, &path)) << Name(r);
-    DestroyMenu(menu);
-    path.insert(path.begin(), 1);  // the page menu is the right key's 編集・形式
-    Walk(path);
-  };
+  // The page menu is the right key's 編集・形式.
+  const auto choose = [&](const CommandRow& r) { ChooseInside(r, {1, 0}); };
   // "words" selected, from the body's end.
   const auto selectWord = [&] {
     In().Tap(Current(), 300, 274);
@@ -736,7 +734,7 @@ TEST_F(CommandRun, TheComposePageMenus) {
     Focus();
     In().Key(XK_End);
     const Shot ahead = Settled(pid_);
-    choose(row(157, 57637));
+    choose(RowOf(157, 57637));
     return Differing(ahead, Settled(pid_), 0, ahead.height) > 0;
   };
   // A switch of the mail's form asks first; はい goes on.
@@ -757,7 +755,7 @@ TEST_F(CommandRun, TheComposePageMenus) {
       {157, 40185, false, true},  {285, 40183, false, true},
   };
   for (const auto& step : steps) {
-    const CommandRow r = row(step.resource, step.item);
+    const CommandRow r = RowOf(step.resource, step.item);
     if (step.select) selectWord();
     if (step.resource == 285) In().Tap(Current(), 130, 720);  // from the handwriting page to the 本文 tab
     Expect(
@@ -772,5 +770,27 @@ TEST_F(CommandRun, TheComposePageMenus) {
   for (const auto& [name, titles] : opened_) std::printf("%s -> %s\n", name.c_str(), titles.c_str());
 }
 
+
+// The receive list's 操作 (the received mail's kind menu, 189) on its
+// first mail, by keys: 既読にする before 未読にする, as the mail is unread.
+TEST_F(CommandRun, TheReceiveListsOperations) {
+  if (IsSkipped()) return;
+  StartOnAccount();
+  HWND list = OpenReceiveList();
+  ASSERT_NE(list, nullptr);
+  for (unsigned item : {40109u, 40115u, 40141u, 40140u, 40103u, 40128u, 40213u, 40112u, 40210u}) {
+    const CommandRow r = RowOf(189, item);
+    Focus();
+    In().Key(XK_Home);
+    std::function<void()> leave = item == 40128 ? RulesCancel() : nullptr;
+    if (item == 40210) {
+      // The question's default is 全削除: its キャンセル keeps the mail.
+      leave = [&] { In().Tap(Current(), 380, 452); };
+    }
+    Expect(r, list, [&] { ChooseInside(r, {1, 2}); }, nullptr, leave);  // メニュー, 操作
+    if (HasFatalFailure()) return;
+  }
+  for (const auto& [row, titles] : opened_) std::printf("%s -> %s\n", row.c_str(), titles.c_str());
+}
 
 }  // namespace
