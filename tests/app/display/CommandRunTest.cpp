@@ -372,15 +372,24 @@ std::map<HWND, std::wstring> out;
   // The row's item from a menu shown inside another's popup (a page menu,
   // a list kind's 操作), by keys: `into` is the way to that popup, in
   // place of the row's own first level.
-  void ChooseInside(const CommandRow& r, const std::vector<int>& into) {
+  void ChooseInside(const CommandRow& r, const std::vector<int>& into, const std::set<unsigned>& removed = {}) {
     HMENU menu = LoadMenuW(Resources(), MAKEINTRESOURCEW(r.resource));
     ASSERT_NE(menu, nullptr) << Name(r);
+    // Items the screen takes out of the menu it shows.
+    for (unsigned id : removed) DeleteMenu(menu, id, MF_BYCOMMAND);
     std::vector<int> path;
     ASSERT_TRUE(PathTo(menu, L"", r, &path)) << Name(r);
     DestroyMenu(menu);
     path.erase(path.begin());
     path.insert(path.begin(), into.begin(), into.end());
     Walk(path);
+  }
+  // The question that came up answered はい (its default is いいえ).
+  void AnswerYes() {
+    ASSERT_TRUE(Up(L"確認")) << Tail(ReadFile(log_));
+    Settled(pid_);
+    In().Tap(Current(), 173, 468);
+    ASSERT_TRUE(Gone(L"確認"));
   }
   // The way out of the rule sheet: its キャンセル (its keyword field keeps Back).
   std::function<void()> RulesCancel() {
@@ -510,6 +519,7 @@ std::map<HWND, std::wstring> out;
   void FolderScreen(bool held);
   void ReceiveList(bool replies);
   void ReadingPage(const std::set<unsigned>& items);
+  void DecoratedPage(bool edits);
 
   RunTrays trays_;
   unsigned long toRead_ = 0;
@@ -737,13 +747,6 @@ TEST_F(CommandRun, TheComposePageMenus) {
     choose(RowOf(157, 57637));
     return Differing(ahead, Settled(pid_), 0, ahead.height) > 0;
   };
-  // A switch of the mail's form asks first; はい goes on.
-  const auto yes = [&] {
-    ASSERT_TRUE(Up(L"確認")) << Tail(ReadFile(log_));
-    Settled(pid_);
-    In().Tap(Current(), 173, 468);
-    ASSERT_TRUE(Gone(L"確認"));
-  };
   const struct {
     int resource;
     unsigned item;
@@ -762,7 +765,7 @@ TEST_F(CommandRun, TheComposePageMenus) {
         r, message,
         [&] {
           choose(r);
-          if (step.asks) yes();
+          if (step.asks) AnswerYes();  // a switch of the mail's form asks first
         },
         r.item == 57634 ? std::function<bool()>(pasted) : nullptr);
     if (HasFatalFailure()) return;
@@ -792,5 +795,51 @@ TEST_F(CommandRun, TheReceiveListsOperations) {
   }
   for (const auto& [row, titles] : opened_) std::printf("%s -> %s\n", row.c_str(), titles.c_str());
 }
+
+// The decorated page's menu (158 in the right key's 編集・形式) on a new
+// message made decorated from its menu, by keys: the text decorations over
+// the body's last word, or the boxes and choosers that come up.
+void CommandRun::DecoratedPage(bool edits) {
+  if (IsSkipped()) return;
+  StartOnAccount();
+  HWND message = OpenNewMessage();
+  ASSERT_NE(message, nullptr);
+  ChooseInside(RowOf(157, 40184), {1, 0});  // デコメールにする
+  AnswerYes();
+  Keep(Settled(pid_), OutputPath("command-decorated-page.png"));
+  int rows = 0;
+  // The page takes 太字, 斜体, 下線 and 取り消し線 out of its menu: they are
+  // the palette's.
+  const std::set<unsigned> palettes = {40164, 40165, 40166, 40167};
+  ForRows("decorated compose page", kMenu, [&](const CommandRow& r) {
+    const std::wstring popup = r.popup;
+    if (r.resource != 158 || (popup != L"文字装飾" && popup != L"テンプレート") || palettes.count(r.item)) return;
+    if ((r.effect == kEdits) != edits) return;
+    ++rows;
+    // "words" selected, from the body's end.
+    In().Tap(Current(), 300, 274);
+    Focus();
+    In().Key(XK_End);
+    for (int i = 0; i < 5; ++i) In().Key(XK_Left, true);
+    if (r.item == 40168) {
+      // The sizes come up as a menu at the caret; Back puts it away.
+      ChooseInside(r, {1, 0}, palettes);
+      EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return MenuOpen(); })) << Name(r);
+      Keep(Settled(pid_), OutputPath(Shotname(r)));
+      In().Key(XK_Escape);
+      EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return !MenuOpen(); })) << Name(r);
+      return;
+    }
+    Expect(r, message, [&] {
+      ChooseInside(r, {1, 0}, palettes);
+      if (r.item == 40176) AnswerYes();  // clearing every format asks first
+    });
+  });
+  EXPECT_EQ(rows, edits ? 7 : 5);
+  for (const auto& [row, titles] : opened_) std::printf("%s -> %s\n", row.c_str(), titles.c_str());
+}
+
+TEST_F(CommandRun, TheDecoratedPagesTextDecorations) { DecoratedPage(true); }
+TEST_F(CommandRun, TheDecoratedPagesChoosers) { DecoratedPage(false); }
 
 }  // namespace
