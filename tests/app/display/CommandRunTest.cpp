@@ -842,4 +842,36 @@ void CommandRun::DecoratedPage(bool edits) {
 TEST_F(CommandRun, TheDecoratedPagesTextDecorations) { DecoratedPage(true); }
 TEST_F(CommandRun, TheDecoratedPagesChoosers) { DecoratedPage(false); }
 
+// The receive list's keys (Delete asks, Ctrl+Enter opens a reply) and its
+// marking mode's menu, entered by 複数選択 > 削除: マーク/解除, すべて選択
+// and キャンセル.
+TEST_F(CommandRun, TheReceiveListsKeysAndMarking) {
+  if (IsSkipped()) return;
+  StartOnAccount();
+  HWND list = OpenReceiveList();
+  ASSERT_NE(list, nullptr);
+  int keys = 0;
+  ForRows("mail list", kAccelerators, [&](const CommandRow& r) {
+    ++keys;
+    Focus();
+    In().Key(XK_Home);
+    Expect(r, list, [&] {
+      Focus();
+      if (r.item == 2528) In().Key(XK_Delete);
+      else In().Chord(XK_Control_L, XK_Return);
+    });
+  });
+  EXPECT_EQ(keys, 2);
+  Focus();
+  In().Key(XK_Home);
+  ChooseByKeys(RowOf(163, 40209));  // 複数選択 > 削除
+  Settled(pid_);
+  for (unsigned item : {40123u, 2502u, 2u}) {
+    const CommandRow r = RowOf(192, item);
+    Expect(r, list, [&] { ChooseByKeys(r); });
+    if (HasFatalFailure()) return;
+  }
+  for (const auto& [row, titles] : opened_) std::printf("%s -> %s\n", row.c_str(), titles.c_str());
+}
+
 }  // namespace
