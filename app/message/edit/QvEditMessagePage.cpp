@@ -113,6 +113,7 @@ BEGIN_MESSAGE_MAP(QvEditMessagePage, QvBaseMessagePage)
   ON_COMMAND(QvEditMessagePage::kRemoveAttachment, &QvEditMessagePage::OnRemoveAttachment)
   ON_COMMAND(kPasteCommand, &QvEditMessagePage::OnPaste)
   ON_COMMAND(kCutCommand, &QvEditMessagePage::OnCut)
+  ON_COMMAND(kCopyCommand, &QvEditMessagePage::OnCopy)
   ON_COMMAND_RANGE(QvEditMessagePage::kDeleteAtCaret, QvEditMessagePage::kDeleteAtCaret,
                    &QvEditMessagePage::OnDeleteAtCaret)
   ON_COMMAND_RANGE(QvEditMessagePage::kDeleteKey, QvEditMessagePage::kDeleteKey, &QvEditMessagePage::OnDeleteAtCaret)
@@ -130,6 +131,7 @@ BEGIN_MESSAGE_MAP(QvEditMessagePage, QvBaseMessagePage)
   ON_MESSAGE(kCloseSheetMessage, &QvEditMessagePage::OnCloseRequest)
   ON_MESSAGE(kBackMessage, &QvEditMessagePage::OnBack)
   ON_UPDATE_COMMAND_UI(kCutCommand, &QvEditMessagePage::OnUpdateNeedsSelection)
+  ON_UPDATE_COMMAND_UI(kCopyCommand, &QvEditMessagePage::OnUpdateNeedsSelection)
   ON_UPDATE_COMMAND_UI_RANGE(QvEditMessagePage::kDeleteAtCaret, QvEditMessagePage::kDeleteAtCaret,
                              &QvEditMessagePage::OnUpdateNeedsSelection)
   ON_UPDATE_COMMAND_UI(QvEditMessagePage::kRemoveAttachment, &QvEditMessagePage::OnUpdateRemoveAttachment)
@@ -533,8 +535,11 @@ void QvEditMessagePage::OnRemoveAttachment() {
 
 void QvEditMessagePage::OnPaste() { PasteText(); }
 
-void QvEditMessagePage::OnCut() {
-  if (HWND focus = ::GetFocus(); focus && ::IsChild(m_hWnd, focus)) ::SendMessageW(focus, WM_CUT, 0, 0);
+void QvEditMessagePage::OnCut() { SendToFocusedField(WM_CUT); }
+void QvEditMessagePage::OnCopy() { SendToFocusedField(WM_COPY); }
+
+void QvEditMessagePage::SendToFocusedField(UINT message) {
+  if (HWND focus = ::GetFocus(); focus && ::IsChild(m_hWnd, focus)) ::SendMessageW(focus, message, 0, 0);
 }
 
 void QvEditMessagePage::OnDeleteAtCaret(UINT) {

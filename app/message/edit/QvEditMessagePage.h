@@ -146,6 +146,9 @@ class QvEditMessagePage : public QvBaseMessagePage {
   afx_msg void OnRemoveAttachment();
   afx_msg void OnPaste();
   afx_msg void OnCut();
+  afx_msg void OnCopy();
+  // `message` (a clipboard one) to the page's field that has the focus.
+  void SendToFocusedField(UINT message);
   afx_msg void OnDeleteAtCaret(UINT id);
   afx_msg void OnInsertSignature();
   afx_msg void OnInsertQuote();

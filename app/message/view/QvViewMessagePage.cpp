@@ -312,6 +312,10 @@ void QvViewMessagePage::OnOK() {
   if (IsActivePage()) EndDialog(IDOK);
 }
 
+void QvViewMessagePage::OnCancel() {
+  if (IsActivePage()) PostToSheet(WM_COMMAND, IDCANCEL, 0);
+}
+
 void QvViewMessagePage::LoadPageMenu() {
   m_pageMenu.DestroyMenu();
   if (m_menuId) m_pageMenu.LoadMenu(m_menuId);

@@ -50,6 +50,9 @@ class QvViewMessagePage : public QvBaseMessagePage {
   void BeforeFill(int a, int b) override;
   void RefreshAttachments() override;
   void OnOK() override;
+  // 閉じる of the page menu and of the soft keys of a message without a
+  // kind: the sheet closes, as Back closes it.
+  void OnCancel() override;
 
   // The plug-ins: library path to menu text, read once at construction.
   const std::map<std::wstring, std::wstring>& Plugins() const { return m_plugins; }

@@ -22,6 +22,7 @@
 #include "engine/public/store/QvClassificationParamInterface.h"
 #include "engine/public/store/QvFolderInterface.h"
 #include "engine/public/store/QvMessageInterface.h"
+#include "engine/public/store/QvSignatureInterface.h"
 #include "engine/public/store/QvStorageInterface.h"
 #include "platform/base/WideText.h"
 #include "platform/kernel/Library.h"
@@ -112,6 +113,7 @@ class CommandRun : public TapRun {
     ASSERT_TRUE(AddRule());
     ASSERT_TRUE(MakeSeededAccount({kOther, 6, 2}));
     ASSERT_TRUE(SetProgramValue(L"LastSelectAccount", kAccount));
+    ASSERT_TRUE(!signature_ || ChooseSignature());
     const std::string cas = root_ + "/cas.pem";
     std::ofstream(cas, std::ios::binary) << ReadFile(smtp.CaFile()) << ReadFile(pop.CaFile());
     StartTrusting(cas);
@@ -161,6 +163,59 @@ class CommandRun : public TapRun {
     return rules && rules->SetAttributes({rule});
   }
 
+  // A mail for the reading page's menu, newer than the others so that it
+  // ends the list: more addressees than the page shows at first (for
+  // すべて表示) and an attachment (for 添付ファイルを削除).
+  bool StoreMailToRead() {
+    std::unique_ptr<QvAccountInfoInterface> account(QvAccountInfoInterface::OpenAccountInfo(kAccount, L""));
+    std::unique_ptr<QvStorageInterface> storage(account ? account->OpenStorage() : nullptr);
+    std::unique_ptr<QvFolderInterface> box(storage ? storage->OpenFolder(trays_.box) : nullptr);
+    if (!box) return false;
+    std::string to;
+    for (int i = 0; i < 12; ++i) to += (i ? ", " : "") + std::string("member") + std::to_string(i) + "@example.jp";
+    const std::string raw =
+        "From: c@example.jp\r\nTo: " + to +
+        "\r\nSubject: to read\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+        "--b\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nthe body to read\r\n"
+        "--b\r\nContent-Type: text/plain; name=\"note.txt\"\r\n"
+        "Content-Disposition: attachment; filename=\"note.txt\"\r\n\r\nattached\r\n--b--\r\n";
+    QvMessageInterface::Attributes a;
+    a.mask = QvMessageInterface::kUnread | QvMessageInterface::kKind | QvMessageInterface::kDate;
+    a.unread = true;
+    a.kind = QvMessageInterface::kReceived;
+    a.date = SYSTEMTIME{2026, 12, 4, 10, 9, 0, 0, 0};
+    return box->CreateMessage(&toRead_, a, raw);
+  }
+  // Whether the mail to read is protected, as the store has it.
+  bool ToReadProtected() {
+    std::unique_ptr<QvAccountInfoInterface> account(QvAccountInfoInterface::OpenAccountInfo(kAccount, L""));
+    std::unique_ptr<QvStorageInterface> storage(account ? account->OpenStorage() : nullptr);
+    std::unique_ptr<QvFolderInterface> box(storage ? storage->OpenFolder(trays_.box) : nullptr);
+    std::unique_ptr<QvMessageInterface> m(box ? box->OpenMessage(toRead_) : nullptr);
+    QvMessageInterface::Attributes a;
+    a.mask = QvMessageInterface::kIsProtected;
+    return m && m->GetAttributes(&a) && a.isProtected;
+  }
+  // The account's first signature, chosen but not put in new mail by itself.
+  bool ChooseSignature() {
+    std::unique_ptr<QvAccountInfoInterface> account(QvAccountInfoInterface::OpenAccountInfo(kAccount, L""));
+    if (!account) return false;
+    {
+      std::unique_ptr<QvSignatureInterface> signature(account->OpenSignature());
+      QvSignatureInterface::Attributes texts;
+      texts.mask = 1;
+      texts.first = L"-- 署名の一行";
+      if (!signature || !signature->WriteAttributes(texts)) return false;
+    }
+    QvAccountInfoInterface::Attributes s;
+    s.Select(QvAccountInfoInterface::Attributes::kUseSignatureIndex);
+    s.Select(QvAccountInfoInterface::Attributes::kUseSignature);
+    s.iUseSignature = 1;
+    s.bUseSignature = false;
+    return account->SetAccountInfoAttributes(s);
+  }
+
   // A mail waiting in the outbox, for the send commands.
   bool QueueInOutbox() {
     std::unique_ptr<QvAccountInfoInterface> account(QvAccountInfoInterface::OpenAccountInfo(kAccount, L""));
@@ -195,6 +250,16 @@ std::map<HWND, std::wstring> out;
     }
     return out;
   }
+  bool MenuOpen() {
+    for (HWND h : TopLevelWindows()) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(h, &pid);
+      wchar_t cls[32] = {};
+      GetClassNameW(h, cls, 32);
+      if (pid == static_cast<DWORD>(pid_) && std::wstring(cls) == L"MNU") return true;
+    }
+    return false;
+  }
   std::map<HWND, std::wstring> Added(const std::map<HWND, std::wstring>& before) {
     std::map<HWND, std::wstring> added;
     for (const auto& [h, title] : Windows()) {
@@ -202,8 +267,10 @@ std::map<HWND, std::wstring> out;
     }
     return added;
   }
+  // The three-button boxes set their title off by a space.
   static bool IsBox(const std::wstring& title) {
-    return std::any_of(std::begin(kBoxTitles), std::end(kBoxTitles), [&](const wchar_t* t) { return title == t; });
+    const std::wstring bare = title.substr(std::min(title.find_first_not_of(L' '), title.size()));
+    return std::any_of(std::begin(kBoxTitles), std::end(kBoxTitles), [&](const wchar_t* t) { return bare == t; });
   }
   static std::string Titles(const std::map<HWND, std::wstring>& windows) {
     std::string s;
@@ -274,10 +341,78 @@ std::map<HWND, std::wstring> out;
     return added.empty() ? nullptr : added.begin()->first;
   }
 
+  // A new message from the frame's 新規作成, with some words in its body
+  // and the caret after them; its window.
+  HWND OpenNewMessage() {
+    const auto before = Windows();
+    Focus();
+    In().Key(XK_F1);  // 新規作成
+    std::map<HWND, std::wstring> added;
+    EXPECT_TRUE(Within(std::chrono::seconds(20), [&] { return !(added = Added(before)).empty(); }))
+        << Tail(ReadFile(log_));
+    if (added.empty()) return nullptr;
+    Settled(pid_);
+    In().Tap(Current(), 120, 420);
+    In().Type("some words");
+    return added.begin()->first;
+  }
+  // The list's last mail (the newest: the list starts at the oldest) opened
+  // with 開く; the message window.
+  HWND OpenNewestMail() {
+    const auto before = Windows();
+    Focus();
+    In().Key(XK_End);
+    In().Key(XK_F1);  // 開く
+    std::map<HWND, std::wstring> added;
+    EXPECT_TRUE(Within(std::chrono::seconds(20), [&] { return !(added = Added(before)).empty(); }))
+        << Tail(ReadFile(log_));
+    Settled(pid_);
+    return added.empty() ? nullptr : added.begin()->first;
+  }
+  // The row's item from a menu shown inside another's popup (a page menu,
+  // a list kind's 操作), by keys: `into` is the way to that popup, in
+  // place of the row's own first level.
+  void ChooseInside(const CommandRow& r, const std::vector<int>& into, const std::set<unsigned>& removed = {}) {
+    HMENU menu = LoadMenuW(Resources(), MAKEINTRESOURCEW(r.resource));
+    ASSERT_NE(menu, nullptr) << Name(r);
+    // Items the screen takes out of the menu it shows.
+    for (unsigned id : removed) DeleteMenu(menu, id, MF_BYCOMMAND);
+    std::vector<int> path;
+    ASSERT_TRUE(PathTo(menu, L"", r, &path)) << Name(r);
+    DestroyMenu(menu);
+    path.erase(path.begin());
+    path.insert(path.begin(), into.begin(), into.end());
+    Walk(path);
+  }
+  // The question that came up answered はい (its default is いいえ).
+  void AnswerYes() {
+    ASSERT_TRUE(Up(L"確認")) << Tail(ReadFile(log_));
+    Settled(pid_);
+    In().Tap(Current(), 173, 468);
+    ASSERT_TRUE(Gone(L"確認"));
+  }
+  // The way out of the rule sheet: its キャンセル (its keyword field keeps Back).
+  std::function<void()> RulesCancel() {
+    return [this] {
+      Focus();
+      In().Key(XK_F2);
+    };
+  }
+  static CommandRow RowOf(int resource, unsigned item) {
+    for (const CommandRow& r : kCommands) {
+      if (r.resource == resource && r.item == item) return r;
+    }
+    ADD_FAILURE() << "no row " << resource << " " << item;
+    return kCommands[0];
+  }
+
   // Chooses the row (through `choose`) on the screen whose window is
   // `screen` and looks for the effect the row names; then steps back out of
-  // whatever came up, so that the screen is as it was.
-  void Expect(const CommandRow& r, HWND screen, const std::function<void()>& choose) {
+  // whatever came up, so that the screen is as it was. A state that shows
+  // elsewhere than on the screen is looked for by `changed`; a window whose
+  // way out is its own is left by `leave` before the steps back.
+  void Expect(const CommandRow& r, HWND screen, const std::function<void()>& choose,
+              const std::function<bool()>& changed = nullptr, const std::function<void()>& leave = nullptr) {
     SCOPED_TRACE(Name(r));
     const auto before = Windows();
     const Shot shown = Settled(pid_);
@@ -297,6 +432,7 @@ std::map<HWND, std::wstring> out;
           }
         }
         opened_[Name(r)] = Titles(added);
+        if (leave) leave();
         break;
       }
       case kCloses:
@@ -308,9 +444,15 @@ std::map<HWND, std::wstring> out;
       case kFilled: {
         const Shot after = Settled(pid_);
         Keep(after, OutputPath(Shotname(r)));
-        EXPECT_GT(Differing(shown, after, 0, shown.height), 0) << "the screen stayed as it was";
+        if (changed) {
+          EXPECT_TRUE(changed()) << "the state stayed as it was";
+        } else {
+          EXPECT_GT(Differing(shown, after, 0, shown.height), 0) << "the screen stayed as it was";
+        }
         added = Added(before);
         EXPECT_TRUE(added.empty()) << "a window came up: " << Titles(added);
+        // A menu left open (its item disabled, Enter chose nothing) is no change.
+        EXPECT_FALSE(MenuOpen()) << "the menu stayed open";
         break;
       }
       case kHandsOff:
@@ -467,8 +609,12 @@ std::map<HWND, std::wstring> out;
   void Frame(bool transfers);
   void FolderScreen(bool held);
   void ReceiveList(bool replies);
+  void ReadingPage(const std::set<unsigned>& items);
+  void DecoratedPage(bool edits);
 
   RunTrays trays_;
+  unsigned long toRead_ = 0;
+  bool signature_ = false;  // the account has a signature to insert
   std::map<std::string, std::string> opened_;
   int shots_ = 0;
 };
@@ -777,5 +923,213 @@ TEST_F(CommandRun, AHoldOnAFolderShowsItsMenuAndOpensNothing) {
 }
 
 TEST_F(CommandRun, TheFolderScreensTapAndHoldMenu) { FolderScreen(true); }
+
+// The reading page's menu on a received mail of several addressees and an
+// attachment, opened from the receive list: the replies and forward (each
+// left by storing it as a draft), the moves and questions, the views; 閉じる
+// last.
+void CommandRun::ReadingPage(const std::set<unsigned>& items) {
+  if (IsSkipped()) return;
+  StartOnAccount();
+  ASSERT_TRUE(StoreMailToRead());
+  ASSERT_NE(OpenReceiveList(), nullptr);
+  HWND message = OpenNewestMail();
+  ASSERT_NE(message, nullptr);
+  Keep(Settled(pid_), OutputPath("command-reading-page.png"));
+  int rows = 0;
+  ForRows("reading page", kMenu, [&](const CommandRow& r) {
+    if (r.resource != 173 || !items.count(r.item)) return;
+    ++rows;
+    std::function<bool()> changed;
+    if (r.item == 40115) {
+      // The protection shows in the list and the menu's next text.
+      const bool was = ToReadProtected();
+      changed = [&, was] { return Within(std::chrono::seconds(5), [&] { return ToReadProtected() != was; }); };
+    }
+    const std::function<void()> leave = r.item == 40128 ? RulesCancel() : nullptr;
+    Expect(r, message, [&] { ChooseInside(r, {1}); }, changed, leave);
+  });
+  EXPECT_EQ(rows, static_cast<int>(items.size()));
+  for (const auto& [row, titles] : opened_) std::printf("%s -> %s\n", row.c_str(), titles.c_str());
+}
+
+TEST_F(CommandRun, TheReadingPagesRepliesAndForward) { ReadingPage({2562, 40121, 2539}); }
+TEST_F(CommandRun, TheReadingPagesMailCommands) {
+  ReadingPage({2528, 40115, 40109, 2563, 40134, 40153, 40128, 40154, 2});
+}
+
+// A new message's menu (181) by keys, on a message opened with the
+// frame's 新規作成, the caret in its body before each row.
+TEST_F(CommandRun, TheComposePagesMenu) {
+  if (IsSkipped()) return;
+  signature_ = true;
+  StartOnAccount();
+  HWND message = OpenNewMessage();
+  ASSERT_NE(message, nullptr);
+  Keep(Settled(pid_), OutputPath("command-compose-page.png"));
+  const std::set<unsigned> items = {40070, 40083, 40220, 40215, 40071, 40143, 40124, 40125};
+  int rows = 0;
+  ForRows("compose page", kMenu, [&](const CommandRow& r) {
+    if (r.resource != 181 || !items.count(r.item)) return;
+    ++rows;
+    In().Tap(Current(), 300, 274);  // the caret after the words, in the body
+    Expect(r, message, [&] { ChooseByKeys(r); });
+  });
+  EXPECT_EQ(rows, static_cast<int>(items.size()));
+  for (const auto& [row, titles] : opened_) std::printf("%s -> %s\n", row.c_str(), titles.c_str());
+}
+
+// The page menus in the new message's 編集・形式, by keys: the clipboard's
+// items over a selection of the body's last word (コピー first, so that
+// what 貼り付け puts in can only be its copy), then the switches to
+// decorated mail and to a handwriting page, each turned back.
+TEST_F(CommandRun, TheComposePageMenus) {
+  if (IsSkipped()) return;
+  StartOnAccount();
+  HWND message = OpenNewMessage();
+  ASSERT_NE(message, nullptr);
+  // The page menu is the right key's 編集・形式.
+  const auto choose = [&](const CommandRow& r) { ChooseInside(r, {1, 0}); };
+  // "words" selected, from the body's end.
+  const auto selectWord = [&] {
+    In().Tap(Current(), 300, 274);
+    Focus();
+    In().Key(XK_End);
+    for (int i = 0; i < 5; ++i) In().Key(XK_Left, true);
+  };
+  // The copy is looked for by putting it in at the body's end.
+  const auto pasted = [&] {
+    Focus();
+    In().Key(XK_End);
+    const Shot ahead = Settled(pid_);
+    choose(RowOf(157, 57637));
+    return Differing(ahead, Settled(pid_), 0, ahead.height) > 0;
+  };
+  const struct {
+    int resource;
+    unsigned item;
+    bool select;
+    bool asks;
+  } steps[] = {
+      {157, 57634, true, false},  {157, 57635, true, false}, {157, 57637, false, false},
+      {157, 40092, true, false},  {157, 40184, false, true}, {158, 40183, false, true},
+      {157, 40185, false, true},  {285, 40183, false, true},
+  };
+  for (const auto& step : steps) {
+    const CommandRow r = RowOf(step.resource, step.item);
+    if (step.select) selectWord();
+    if (step.resource == 285) In().Tap(Current(), 130, 720);  // from the handwriting page to the 本文 tab
+    Expect(
+        r, message,
+        [&] {
+          choose(r);
+          if (step.asks) AnswerYes();  // a switch of the mail's form asks first
+        },
+        r.item == 57634 ? std::function<bool()>(pasted) : nullptr);
+    if (HasFatalFailure()) return;
+  }
+  for (const auto& [name, titles] : opened_) std::printf("%s -> %s\n", name.c_str(), titles.c_str());
+}
+
+
+// The receive list's 操作 (the received mail's kind menu, 189) on its
+// first mail, by keys: 既読にする before 未読にする, as the mail is unread.
+TEST_F(CommandRun, TheReceiveListsOperations) {
+  if (IsSkipped()) return;
+  StartOnAccount();
+  HWND list = OpenReceiveList();
+  ASSERT_NE(list, nullptr);
+  for (unsigned item : {40109u, 40115u, 40141u, 40140u, 40103u, 40128u, 40213u, 40112u, 40210u}) {
+    const CommandRow r = RowOf(189, item);
+    Focus();
+    In().Key(XK_Home);
+    std::function<void()> leave = item == 40128 ? RulesCancel() : nullptr;
+    if (item == 40210) {
+      // The question's default is 全削除: its キャンセル keeps the mail.
+      leave = [&] { In().Tap(Current(), 380, 452); };
+    }
+    Expect(r, list, [&] { ChooseInside(r, {1, 2}); }, nullptr, leave);  // メニュー, 操作
+    if (HasFatalFailure()) return;
+  }
+  for (const auto& [row, titles] : opened_) std::printf("%s -> %s\n", row.c_str(), titles.c_str());
+}
+
+// The decorated page's menu (158 in the right key's 編集・形式) on a new
+// message made decorated from its menu, by keys: the text decorations over
+// the body's last word, or the boxes and choosers that come up.
+void CommandRun::DecoratedPage(bool edits) {
+  if (IsSkipped()) return;
+  StartOnAccount();
+  HWND message = OpenNewMessage();
+  ASSERT_NE(message, nullptr);
+  ChooseInside(RowOf(157, 40184), {1, 0});  // デコメールにする
+  AnswerYes();
+  Keep(Settled(pid_), OutputPath("command-decorated-page.png"));
+  int rows = 0;
+  // The page takes 太字, 斜体, 下線 and 取り消し線 out of its menu: they are
+  // the palette's.
+  const std::set<unsigned> palettes = {40164, 40165, 40166, 40167};
+  ForRows("decorated compose page", kMenu, [&](const CommandRow& r) {
+    const std::wstring popup = r.popup;
+    if (r.resource != 158 || (popup != L"文字装飾" && popup != L"テンプレート") || palettes.count(r.item)) return;
+    if ((r.effect == kEdits) != edits) return;
+    ++rows;
+    // "words" selected, from the body's end.
+    In().Tap(Current(), 300, 274);
+    Focus();
+    In().Key(XK_End);
+    for (int i = 0; i < 5; ++i) In().Key(XK_Left, true);
+    if (r.item == 40168) {
+      // The sizes come up as a menu at the caret; Back puts it away.
+      ChooseInside(r, {1, 0}, palettes);
+      EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return MenuOpen(); })) << Name(r);
+      Keep(Settled(pid_), OutputPath(Shotname(r)));
+      In().Key(XK_Escape);
+      EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return !MenuOpen(); })) << Name(r);
+      return;
+    }
+    Expect(r, message, [&] {
+      ChooseInside(r, {1, 0}, palettes);
+      if (r.item == 40176) AnswerYes();  // clearing every format asks first
+    });
+  });
+  EXPECT_EQ(rows, edits ? 7 : 5);
+  for (const auto& [row, titles] : opened_) std::printf("%s -> %s\n", row.c_str(), titles.c_str());
+}
+
+TEST_F(CommandRun, TheDecoratedPagesTextDecorations) { DecoratedPage(true); }
+TEST_F(CommandRun, TheDecoratedPagesChoosers) { DecoratedPage(false); }
+
+// The receive list's keys (Delete asks, Ctrl+Enter opens a reply) and its
+// marking mode's menu, entered by 複数選択 > 削除: マーク/解除, すべて選択
+// and キャンセル.
+TEST_F(CommandRun, TheReceiveListsKeysAndMarking) {
+  if (IsSkipped()) return;
+  StartOnAccount();
+  HWND list = OpenReceiveList();
+  ASSERT_NE(list, nullptr);
+  int keys = 0;
+  ForRows("mail list", kAccelerators, [&](const CommandRow& r) {
+    ++keys;
+    Focus();
+    In().Key(XK_Home);
+    Expect(r, list, [&] {
+      Focus();
+      if (r.item == 2528) In().Key(XK_Delete);
+      else In().Chord(XK_Control_L, XK_Return);
+    });
+  });
+  EXPECT_EQ(keys, 2);
+  Focus();
+  In().Key(XK_Home);
+  ChooseByKeys(RowOf(163, 40209));  // 複数選択 > 削除
+  Settled(pid_);
+  for (unsigned item : {40123u, 2502u, 2u}) {
+    const CommandRow r = RowOf(192, item);
+    Expect(r, list, [&] { ChooseByKeys(r); });
+    if (HasFatalFailure()) return;
+  }
+  for (const auto& [row, titles] : opened_) std::printf("%s -> %s\n", row.c_str(), titles.c_str());
+}
 
 }  // namespace
