@@ -121,7 +121,10 @@ void QvMailBoxDlg::OnContextMenu(CWnd*, CPoint point) { TrackPopupMenuRes(this, 
 void QvMailBoxDlg::OnNewFolder() {
   QvSetMessageFolderNameDlg ask(this);
   ask.SetParentFolder(rootId_);
-  if (ask.DoModal() != IDOK) return;
+  const INT_PTR answer = ask.DoModal();
+  // The list has the keys again whatever the dialog's bar left focused.
+  if (::IsWindow(m_hWnd) && list_.m_hWnd) list_.SetFocus();
+  if (answer != IDOK) return;
   DWORD made = 0;
   if (!CreateSubFolder(rootId_, ask.Name(), &made)) return;
   BuildList();
@@ -135,7 +138,9 @@ void QvMailBoxDlg::OnRenameFolder() {
   ask.SetParentFolder(rootId_);
   ask.SetCaptionId(kRenameCaption);
   ask.SetName(std::wstring(list_.GetItemText(at, 0).GetString()));
-  if (ask.DoModal() != IDOK) return;
+  const INT_PTR answer = ask.DoModal();
+  if (::IsWindow(m_hWnd) && list_.m_hWnd) list_.SetFocus();
+  if (answer != IDOK) return;
   if (!RenameFolder(static_cast<DWORD>(list_.GetItemKey(at)), ask.Name())) return;
   BuildList();
   list_.SelectAndShow(at);
