@@ -1133,3 +1133,35 @@ TEST_F(CommandRun, TheReceiveListsKeysAndMarking) {
 }
 
 }  // namespace
+
+namespace {
+
+// The marking mode's 完了 deletes what was marked once the question is
+// answered yes: one row marked from the menu, 完了, Left to はい, Enter.
+TEST_F(CommandRun, TheMarkingModesDoneDeletesTheMarkedMail) {
+  if (IsSkipped()) return;
+  StartOnAccount();
+  HWND list = OpenReceiveList();
+  ASSERT_NE(list, nullptr);
+  const size_t before = CountStored(kAccount, trays_.box);
+  ASSERT_GT(before, 0u);
+  Focus();
+  In().Key(XK_Home);
+  ChooseByKeys(RowOf(163, 40209));  // 複数選択 > 削除
+  Settled(pid_);
+  ChooseByKeys(RowOf(192, 40123));  // マーク/解除 on the first row
+  Keep(Settled(pid_), OutputPath("marking-done-1-marked.png"));
+  auto windows = Windows();
+  Focus();
+  In().Key(XK_F1);  // 完了
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !Added(windows).empty(); })) << Tail(ReadFile(log_));
+  Keep(Settled(pid_), OutputPath("marking-done-2-question.png"));
+  Focus();
+  In().Key(XK_Left);
+  In().Key(XK_Return);
+  EXPECT_TRUE(Within(std::chrono::seconds(20), [&] { return CountStored(kAccount, trays_.box) == before - 1; }))
+      << CountStored(kAccount, trays_.box) << " of " << before << "\n" << Tail(ReadFile(log_));
+  Keep(Settled(pid_), OutputPath("marking-done-3-deleted.png"));
+}
+
+}  // namespace

@@ -184,7 +184,11 @@ TEST_F(PictographRun, ThePadOpensOnTheHeartsAndASunGoesOutAsFine) {
   now = Keep("pictograph-run-3-menu.png", &now);
   Tap(pid_, 340, 615);  // 絵文字・記号...: the web set's pad
   now = Keep("pictograph-run-4-web-pad.png", &now);
+  // The pad drawn whole before its menu is asked for, and the menu up
+  // (over the pad's right columns) before its item is tapped.
+  now = Settled(pid_);
   Tap(pid_, 360, 773);  // メニュー
+  Within(std::chrono::seconds(20), [&] { return Differing(now, qv::test::Grab(pid_), 620, 700) > 1000; });
   now = Keep("pictograph-run-5-web-pad-menu.png", &now);
   Tap(pid_, 360, 653);  // 絵文字: the pictograph set's pad
   ASSERT_NE(AwaitWindow(L"絵文字"), nullptr) << Tail(ReadFile(log_));
