@@ -118,17 +118,21 @@ void BM_Open1MWith20PicturesToFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_Open1MWith20PicturesToFirstPaint)->Unit(benchmark::kMillisecond);
 
-// One character typed mid-document to the repainted screen; 1,000 a document.
-void BM_TypeInto100K(benchmark::State& state) {
+// Characters typed at `caret` (a place in the document, or its middle when
+// negative) to the repainted screen; the document is opened again after
+// every `perDocument` of them.
+void TypeInto(benchmark::State& state, size_t bytes, LONG caret, int perDocument) {
   Screen screen(0);
-  const std::wstring html = qv::Utf8ToWide(MakeMail(100 * 1024, 0));
-  int typed = 1000;
+  const std::wstring html = qv::Utf8ToWide(MakeMail(bytes, 0));
+  int typed = perDocument;
   for (auto _ : state) {
-    if (typed == 1000) {
+    if (typed == perDocument) {
       state.PauseTiming();
       screen.Open(html);
-      CHARRANGE middle{20000, 20000};
-      SendMessageW(screen.control, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&middle));
+      const LONG at =
+          caret >= 0 ? caret : static_cast<LONG>(SendMessageW(screen.control, HEM_GETTEXTLENGTH, 0, 0) / 2);
+      CHARRANGE range{at, at};
+      SendMessageW(screen.control, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
       UpdateWindow(screen.control);
       typed = 0;
       state.ResumeTiming();
@@ -139,29 +143,13 @@ void BM_TypeInto100K(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+// One character typed mid-document to the repainted screen; 1,000 a document.
+void BM_TypeInto100K(benchmark::State& state) { TypeInto(state, 100 * 1024, 20000, 1000); }
 BENCHMARK(BM_TypeInto100K)->Unit(benchmark::kMicrosecond);
 
 // One character typed mid-body to the painted pixels; 200 a body.
-void BM_TypeInto10KDecorated(benchmark::State& state) {
-  Screen screen(0);
-  const std::wstring html = qv::Utf8ToWide(MakeMail(10 * 1024, 0));
-  int typed = 200;
-  for (auto _ : state) {
-    if (typed == 200) {
-      state.PauseTiming();
-      screen.Open(html);
-      const LRESULT middle = SendMessageW(screen.control, HEM_GETTEXTLENGTH, 0, 0) / 2;
-      SendMessageW(screen.control, EM_SETSEL, static_cast<WPARAM>(middle), middle);
-      UpdateWindow(screen.control);
-      typed = 0;
-      state.ResumeTiming();
-    }
-    SendMessageW(screen.control, WM_CHAR, L"あいうえおabc "[typed % 9], 0);
-    UpdateWindow(screen.control);
-    ++typed;
-  }
-  state.SetItemsProcessed(state.iterations());
-}
+void BM_TypeInto10KDecorated(benchmark::State& state) { TypeInto(state, 10 * 1024, -1, 200); }
 BENCHMARK(BM_TypeInto10KDecorated)->Unit(benchmark::kMicrosecond);
 
 // The held Back key's clear (all replaced by nothing, undoably) of a 10 KB

@@ -1,5 +1,6 @@
 #include "app/shell/QvSetFolderNameDlg.h"
 
+#include "app/foundation/BackKey.h"
 #include "app/foundation/MessageBoxes.h"
 #include "app/foundation/UiMenus.h"
 
@@ -53,7 +54,7 @@ LRESULT QvSetFolderNameDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     // Back deletes while the field holds text; an empty one cancels, and
     // so does Escape whatever the field holds.
     HWND field = ::GetDlgItem(m_hWnd, kNameField);
-    if (wParam == kBackStepsOut || !(field && ::IsWindowEnabled(field) && ::GetWindowTextLengthW(field) > 0)) {
+    if (BackLeaves(wParam, field)) {
       EndDialog(IDCANCEL);
     }
     return 0;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/foundation/BackKey.h"
 #include "app/foundation/FileChoosers.h"
 #include "app/foundation/MessageBoxes.h"
 #include "app/foundation/UiMenus.h"
@@ -73,7 +74,7 @@ LRESULT QvExportDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       // Back deletes while the field holds text; an empty one cancels, and
       // so does Escape whatever the field holds.
       const HWND field = ::GetDlgItem(m_hWnd, kDestinationField);
-      if (wParam == kBackStepsOut || !(field && ::IsWindowEnabled(field) && ::GetWindowTextLengthW(field) > 0)) {
+      if (BackLeaves(wParam, field)) {
         ::PostMessageW(m_hWnd, WM_COMMAND, IDCANCEL, 0);
       }
       return 0;

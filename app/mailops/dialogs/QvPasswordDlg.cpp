@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "app/foundation/BackKey.h"
 #include "app/foundation/CloseRequest.h"
 #include "app/foundation/HandOffs.h"
 #include "app/foundation/MessageBoxes.h"
@@ -111,7 +112,7 @@ LRESULT QvPasswordDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case kBackMessage: {
       const HWND field = ::GetDlgItem(m_hWnd, kPasswordField);
-      if (wParam == kBackStepsOut || !(field && ::IsWindowEnabled(field) && ::GetWindowTextLengthW(field) > 0)) {
+      if (BackLeaves(wParam, field)) {
         EndDialog(IDCANCEL);
       }
       return 0;

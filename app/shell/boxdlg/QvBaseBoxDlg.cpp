@@ -56,9 +56,13 @@ void QvBaseBoxDlg::Layout(int cx, int cy) {
 
 void QvBaseBoxDlg::OnSize(UINT, int cx, int cy) { Layout(cx, cy); }
 
+void QvBaseBoxDlg::RefocusList() {
+  if (::IsWindow(m_hWnd) && list_.m_hWnd) list_.SetFocus();
+}
+
 void QvBaseBoxDlg::OpenAndRefocus() {
   OpenSelectedItem();
-  if (::IsWindow(m_hWnd) && list_.m_hWnd) list_.SetFocus();
+  RefocusList();
 }
 
 void QvBaseBoxDlg::OnOpenItem() { OpenAndRefocus(); }

@@ -37,6 +37,10 @@ class QvBaseBoxDlg : public CDialog {
   afx_msg void OnListClick(NMHDR* nm, LRESULT* result);
   DECLARE_MESSAGE_MAP()
 
+  // The list has the keys again after a screen or box over this one,
+  // whatever that left focused.
+  void RefocusList();
+
   QvTitleBarCtrl titleBar_;
   QvFolderListCtrl list_;
 

@@ -122,8 +122,7 @@ void QvMailBoxDlg::OnNewFolder() {
   QvSetMessageFolderNameDlg ask(this);
   ask.SetParentFolder(rootId_);
   const INT_PTR answer = ask.DoModal();
-  // The list has the keys again whatever the dialog's bar left focused.
-  if (::IsWindow(m_hWnd) && list_.m_hWnd) list_.SetFocus();
+  RefocusList();
   if (answer != IDOK) return;
   DWORD made = 0;
   if (!CreateSubFolder(rootId_, ask.Name(), &made)) return;
@@ -139,7 +138,7 @@ void QvMailBoxDlg::OnRenameFolder() {
   ask.SetCaptionId(kRenameCaption);
   ask.SetName(std::wstring(list_.GetItemText(at, 0).GetString()));
   const INT_PTR answer = ask.DoModal();
-  if (::IsWindow(m_hWnd) && list_.m_hWnd) list_.SetFocus();
+  RefocusList();
   if (answer != IDOK) return;
   if (!RenameFolder(static_cast<DWORD>(list_.GetItemKey(at)), ask.Name())) return;
   BuildList();

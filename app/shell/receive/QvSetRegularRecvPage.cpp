@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "app/foundation/BackKey.h"
 #include "app/foundation/MessageBoxes.h"
 #include "app/foundation/UiMenus.h"
 #include "app/mailops/AccountOperations.h"
@@ -116,8 +117,7 @@ void QvSetRegularRecvPage::OnOK() {
 
 LRESULT QvSetRegularRecvPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kBackMessage) {
-    const bool typing = interval_.m_hWnd && interval_.IsWindowEnabled() && interval_.GetWindowTextLength() > 0;
-    if (typing && wParam != kBackStepsOut) return 0;
+    if (!BackLeaves(wParam, interval_.m_hWnd)) return 0;
     if (HWND sheet = ::GetParent(m_hWnd)) ::PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
     return 0;
   }

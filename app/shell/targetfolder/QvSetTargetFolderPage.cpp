@@ -1,5 +1,6 @@
 #include "app/shell/targetfolder/QvSetTargetFolderPage.h"
 
+#include "app/foundation/BackKey.h"
 #include "app/foundation/MessageBoxes.h"
 #include "app/foundation/UiMenus.h"
 #include "app/mailops/CurrentAccount.h"
@@ -199,10 +200,7 @@ LRESULT QvSetTargetFolderPage::WindowProc(UINT message, WPARAM wParam, LPARAM lP
       if (wParam == kReceiveTree || wParam == kSendTree) HideTree(static_cast<int>(wParam), lParam != 0);
       return 0;
     case kBackMessage:
-      if (wParam != kBackStepsOut && nameField_.m_hWnd && nameField_.IsWindowEnabled() &&
-          nameField_.GetWindowTextLength() > 0) {
-        return 0;
-      }
+      if (!BackLeaves(wParam, nameField_.m_hWnd)) return 0;
       if (HWND sheet = ::GetParent(m_hWnd)) ::PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
       return 0;
     default:
