@@ -19,6 +19,7 @@
 #include "platform/testing/Seams.h"
 #include "platform/ui/MessageBoxSeam.h"
 #include "tests/app/mailops/MailOpsFixture.h"
+#include "tests/app/support/ShownBoxes.h"
 
 namespace qv::test {
 namespace {
@@ -86,11 +87,7 @@ class MessageSheetTest : public MailOpsTest {
       return answer_;
     });
     // Other boxes come up and are read, then acknowledged.
-    qv::msgbox_seam::SetShownHandler([this](HWND box) {
-      boxes_.push_back(qv::seams::ReadWindow(::GetDlgItem(box, 0xFFFF)).text);
-      ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-    });
-    qv::msgbox_seam::SetAnswer(qv::msgbox_seam::kShowBox);
+    KeepShownBoxes(&boxes_, BoxTexts::kMessage);
     LoggingToolPage::veto = false;
     ClosePendingFlag = CloseRequestSeenFlag = CloseReactivatedFlag = false;
   }
