@@ -295,9 +295,14 @@ TEST_F(EditPages, SelectionModeStepsAndHoldsTheEditingCommands) {
   struct Step {
     bool selecting;
     BOOL addEnabled;
-  } steps[] = {{true, FALSE}, {true, FALSE}, {false, TRUE}};
+    WPARAM told;  // the body tells its page the step: 1 on, 2 anchored, 0 off
+  } steps[] = {{true, FALSE, 1}, {true, FALSE, 2}, {false, TRUE, 0}};
+  log_.Keep({kAreaSelectMessage});
   for (const Step& s : steps) {
+    log_.Clear();
     page->SendMessage(WM_COMMAND, QvEditMessagePage::kSelectArea);
+    EXPECT_EQ(log_.Compare(page->Body()->m_hWnd, {{kAreaSelectMessage, seq::sent | seq::parent | seq::wparam, s.told}}),
+              "");
     // The soft keys change with the mode; the body keeps the focus.
     EXPECT_EQ(::GetFocus(), page->Body()->m_hWnd);
     EXPECT_EQ(page->IsSelecting(), s.selecting);
