@@ -64,7 +64,7 @@ class RichEdit : public UiTest {
   }
   // What the page (the field's parent) and the tool window hear.
   static MsgEntry ToPage(UINT message, unsigned how, WPARAM w) { return {message, how | seq::parent | seq::wparam, w}; }
-  MsgEntry ToTool(UINT message, HWND from) const {
+  static MsgEntry ToTool(UINT message, HWND from) {
     return {message, seq::sent | seq::other | seq::lparam, 0, reinterpret_cast<LPARAM>(from)};
   }
   static DWORD PictureCharValue() {
