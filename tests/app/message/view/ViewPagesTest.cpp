@@ -394,8 +394,8 @@ class RecordingSheet : public CWnd {
 
 // What the page sends on to its sheet, and what it does to the stored
 // message first: a message-sequence table.
-// Send again is offered only for a message that went out.
-TEST_F(ViewPages, SendAgainOnlyForSentMail) {
+// Send again is offered for every shown message, received or sent.
+TEST_F(ViewPages, SendAgainForEveryStoredMail) {
   for (const uint32_t kind : {QvMailListItem::kSent, QvMailListItem::kReceived, QvMailListItem::kImported}) {
     record_.Clear();
     ASSERT_TRUE(LoadMessageForView(Store(Plain("me@example.com", "", "again"), kind), &record_, Tray()));
@@ -407,7 +407,7 @@ TEST_F(ViewPages, SendAgainOnlyForSentMail) {
     } probe;
     probe.m_nID = 40214;
     probe.DoUpdate(tools.GetMessagePage(), FALSE);
-    EXPECT_EQ(probe.enabled, kind == QvMailListItem::kSent ? TRUE : FALSE) << kind;
+    EXPECT_EQ(probe.enabled, TRUE) << kind;
     tools.DestroyWindow();
   }
 }
@@ -434,7 +434,7 @@ TEST_F(ViewPages, CommandsReachTheSheetAndTheStore) {
   } cases[] = {
       {"reply", WM_COMMAND, 2562, {{WM_COMMAND, 2562}}},
       {"forward", WM_COMMAND, 2539, {{WM_COMMAND, 2539}}},
-      {"send again, greyed for a received message", WM_COMMAND, 40214, {}},
+      {"send again, a received message too", WM_COMMAND, 40214, {{WM_COMMAND, 40214}}},
       {"previous message", kStepMessageRequest, 1, {{kStepMessageRequest, 1}}},
       {"Back", kBackMessage, 0, {{WM_COMMAND, IDCANCEL}}},
       {"protect", WM_COMMAND, 40115, {}},
