@@ -219,6 +219,7 @@ class CommandRunMessage : public CommandRunBase {
   static constexpr std::pair<int, int> kPenButton{240, 660};
   static constexpr std::pair<int, int> kToField{270, 75};
   static constexpr std::pair<int, int> kTemplateRow{67, 305};
+  static constexpr std::pair<int, int> kAttachmentRow{150, 233};
 
   std::string pluginLog_;
   std::string handed_;
@@ -647,6 +648,54 @@ TEST_F(CommandRunMessage, DeleteAllsQuestionDefaultsToDeletingAll) {
       << CountStored(kAccount, trays_.box) << " left\n" << Tail(ReadFile(log_));
   EXPECT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(list); })) << "the empty list stayed";
   Keep(Settled(pid_), OutputPath("command-delete-all-done.png"));
+}
+
+// The decorated compose page's 添付ファイル削除 (182), on the forward of a
+// received decorated mail with an attached file: the file tapped in the
+// list goes from it; and its その他, greyed: it holds nothing to choose.
+TEST_F(CommandRunMessage, TheDecoratedComposePageRemovesAnAttachment) {
+  if (IsSkipped()) return;
+  StartWithStandIns();
+  HWND page = OpenStored(Mail("to forward", true), QvMessageInterface::kReceived);
+  ASSERT_NE(page, nullptr);
+  const auto reading = Windows();
+  ChooseInside(RowOf(260, 2539), {1});  // 転送
+  std::map<HWND, std::wstring> added;
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !(added = Added(reading)).empty(); }))
+      << Tail(ReadFile(log_));
+  HWND sheet = added.begin()->first;
+  Keep(Settled(pid_), OutputPath("command-decorated-forward.png"));
+  const CommandRow r = RowOf(182, 40089);
+  In().Tap(Current(), kAttachmentRow.first, kAttachmentRow.second);
+  Expect(r, sheet, [&] { ChooseByKeys(r); });
+  // The empty その他: greyed in the menu, Enter on it chooses nothing.
+  for (const CommandRow& other : kCommands) {
+    if (other.resource != 182 || other.item != 40095 || std::wstring(other.popup) != L"その他") continue;
+    SCOPED_TRACE(Name(other));
+    HMENU bar = LoadMenuW(Resources(), MAKEINTRESOURCEW(182));
+    std::vector<int> path;
+    ASSERT_TRUE(PathTo(bar, L"", other, &path));
+    DestroyMenu(bar);
+    path.pop_back();
+    const auto before = Windows();
+    Walk(path, true);
+    EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return MenuOpen(); }));
+    Keep(Settled(pid_), OutputPath(Shotname(other)));
+    In().Key(XK_Return);  // nothing to choose: nothing happens
+    Settled(pid_);
+    EXPECT_TRUE(Added(before).empty()) << Titles(Added(before));
+    for (int i = 0; i < 3 && MenuOpen(); ++i) {
+      In().Key(XK_Escape);
+      Settled(pid_);
+    }
+    EXPECT_FALSE(MenuOpen());
+  }
+  // The forward kept as a draft: without the file.
+  Walk({1, 1});  // 下書き保存
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(sheet); }));
+  std::vector<std::string> drafts = RawStored(kAccount, trays_.drafts);
+  ASSERT_FALSE(drafts.empty());
+  EXPECT_EQ(drafts.back().find("note.txt"), std::string::npos) << "the file went with the draft";
 }
 
 }  // namespace
