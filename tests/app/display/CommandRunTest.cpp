@@ -467,12 +467,12 @@ void CommandRun::DecoratedPage(bool edits) {
   AnswerYes();
   Keep(Settled(pid_), OutputPath("command-decorated-page.png"));
   int rows = 0;
-  // The page takes 太字, 斜体, 下線 and 取り消し線 out of its menu: they are
-  // the palette's.
-  const std::set<unsigned> palettes = {40164, 40165, 40166, 40167};
+  // The page takes 太字, 斜体, 下線 and 取り消し線 out of its menu (no
+  // palette button or key gives them either).
+  const std::set<unsigned> removed = {40164, 40165, 40166, 40167};
   ForRows("decorated compose page", kMenu, [&](const CommandRow& r) {
     const std::wstring popup = r.popup;
-    if (r.resource != 158 || (popup != L"文字装飾" && popup != L"テンプレート") || palettes.count(r.item)) return;
+    if (r.resource != 158 || (popup != L"文字装飾" && popup != L"テンプレート") || removed.count(r.item)) return;
     if ((r.effect == kEdits) != edits) return;
     ++rows;
     // "words" selected, from the body's end.
@@ -482,7 +482,7 @@ void CommandRun::DecoratedPage(bool edits) {
     for (int i = 0; i < 5; ++i) In().Key(XK_Left, true);
     if (r.item == 40168) {
       // The sizes come up as a menu at the caret; Back puts it away.
-      ChooseInside(r, {1, 0}, palettes);
+      ChooseInside(r, {1, 0}, removed);
       EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return MenuOpen(); })) << Name(r);
       Keep(Settled(pid_), OutputPath(Shotname(r)));
       In().Key(XK_Escape);
@@ -490,7 +490,7 @@ void CommandRun::DecoratedPage(bool edits) {
       return;
     }
     Expect(r, message, [&] {
-      ChooseInside(r, {1, 0}, palettes);
+      ChooseInside(r, {1, 0}, removed);
       if (r.item == 40176) AnswerYes();  // clearing every format asks first
     });
   });
