@@ -15,7 +15,6 @@
 #include "app/mailops/MessageOperations.h"
 #include "app/mailops/MessageStatus.h"
 #include "app/mailops/QvAccountSettings.h"
-#include "app/mailops/QvMailListItem.h"
 #include "app/mailops/QvMessageRecord.h"
 #include "app/mailops/dialogs/RunWithProgress.h"
 #include "app/mailops/TempFiles.h"
@@ -168,7 +167,7 @@ BEGIN_MESSAGE_MAP(QvViewMessagePage, QvBaseMessagePage)
   ON_UPDATE_COMMAND_UI(kHeaderCommand, &QvViewMessagePage::OnUpdateNoSelection)
   ON_UPDATE_COMMAND_UI(kOutlookPlugin, &QvViewMessagePage::OnUpdateFixedPlugin)
   ON_UPDATE_COMMAND_UI(kTodoPlugin, &QvViewMessagePage::OnUpdateFixedPlugin)
-  ON_UPDATE_COMMAND_UI(kSendAgain, &QvViewMessagePage::OnUpdateSendAgain)
+  ON_UPDATE_COMMAND_UI(kSendAgain, &QvViewMessagePage::OnUpdateAlways)
 END_MESSAGE_MAP()
 
 QvViewMessagePage::QvViewMessagePage(UINT templateId, QvMessageRecord* record, CWnd* body, int bodyLimit,
@@ -611,18 +610,20 @@ void QvViewMessagePage::OnHeader() {
 }
 
 void QvViewMessagePage::OnRuleFromMessage() {
-  if (!m_record) return;
+  if (m_record) RuleFromMessage(this, *m_record);
+}
+
+void QvViewMessagePage::RuleFromMessage(CWnd* owner, const QvMessageRecord& record) {
   std::wstring to;
-  for (INT_PTR i = 0; i < m_record->toList.GetSize(); ++i) {
+  for (INT_PTR i = 0; i < record.toList.GetSize(); ++i) {
     if (!to.empty()) to += L", ";
-    to += FirstParsedAddress(m_record->toList[i]);
+    to += FirstParsedAddress(record.toList[i]);
   }
-  QvSetClassifyPage::MessageTexts texts = {FirstParsedAddress(m_record->from), to, L"",
-                                           m_record->subject.GetString(), L""};
+  QvSetClassifyPage::MessageTexts texts = {FirstParsedAddress(record.from), to, L"", record.subject.GetString(), L""};
   std::vector<std::wstring> names;
   GetClassificationRuleNames(&names);
   QvClassificationRuleRow rule;
-  QvSinglePropertySheet sheet(kRuleCaption, this);
+  QvSinglePropertySheet sheet(kRuleCaption, owner);
   if (!SetupClassifyPage(sheet, &rule, &names, &texts)) return;
   if (sheet.DoModal() == IDOK) AddClassificationRule(rule);
 }
@@ -827,8 +828,3 @@ void QvViewMessagePage::OnUpdateFixedPlugin(CCmdUI* ui) {
 }
 
 void QvViewMessagePage::OnUpdateAlways(CCmdUI* ui) { ui->Enable(TRUE); }
-
-// Only a message that went out can go out again; the sheet refuses the others.
-void QvViewMessagePage::OnUpdateSendAgain(CCmdUI* ui) {
-  ui->Enable(IsStored() && MessageKind() == QvMailListItem::kSent);
-}

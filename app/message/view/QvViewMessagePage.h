@@ -89,6 +89,9 @@ class QvViewMessagePage : public QvBaseMessagePage {
   static CallSlots SheetEntrySlots();
   // The single-page sheet of a message's header text (command 40153).
   static bool ShowHeaderSheet(CWnd* owner, uint32_t messageId);
+  // A classification rule made from `record` (its sender, its recipients'
+  // addresses, its subject) in the rule sheet; added on OK (command 40128).
+  static void RuleFromMessage(CWnd* owner, const QvMessageRecord& record);
 
  protected:
   QvViewMessagePage(UINT templateId, QvMessageRecord* record, CWnd* body, int bodyLimit, UINT plainMenu,
@@ -153,7 +156,6 @@ class QvViewMessagePage : public QvBaseMessagePage {
   afx_msg void OnUpdateNoSelection(CCmdUI* ui);
   afx_msg void OnUpdateFixedPlugin(CCmdUI* ui);
   afx_msg void OnUpdateAlways(CCmdUI* ui);
-  afx_msg void OnUpdateSendAgain(CCmdUI* ui);
 
   bool SelectionRunning() const { return m_selecting != 0; }
   bool IsStored() const;

@@ -230,20 +230,21 @@ TEST_F(MessageSheetTest, CloseRequestNeverDropsTheComposedMessage) {
   EXPECT_EQ(drafts.size(), 2u) << "the first close's draft and the recovery copy";
 }
 
-// Sending again copies only a sent message, with the stored addresses and
-// the current account as sender.
-TEST_F(MessageSheetTest, SendAgainOnlyForSentMessagesFromTheCurrentAccount) {
+// Sending again copies the shown message, received or sent, with the stored
+// addresses and the current account as sender.
+TEST_F(MessageSheetTest, SendAgainCopiesEveryShownMessageFromTheCurrentAccount) {
   const unsigned long received = StoreMail(0, QvMessageInterface::kReceived, kReceived);
   const unsigned long sent = StoreMail(
       1, 0, "From: old@example.jp\r\nTo: \"山田\" <yamada@example.jp>\r\nSubject: again\r\n\r\nbody\r\n");
-  for (const auto& [folder, id, copies] : {std::tuple{0, received, 0u}, std::tuple{1, sent, 1u}}) {
-    Script() = {Send(WM_COMMAND, kSendAgainMessageCommand), Send(WM_COMMAND, IDOK)};
+  for (const auto& [folder, id, copies] : {std::tuple{0, received, 1u}, std::tuple{1, sent, 2u}}) {
+    // The copy made, the sheet closes by itself.
+    Script() = {Send(WM_COMMAND, kSendAgainMessageCommand)};
     QvMessageSheet::ViewMessage(work_.trays[folder], id);
     ASSERT_EQ(InTray(3).size(), copies);
   }
   Email mail;
   std::string raw;
-  ASSERT_TRUE(ReadStoredMessage(InTray(3)[0], &mail, &raw));
+  ASSERT_TRUE(ReadStoredMessage(InTray(3)[1], &mail, &raw));
   EXPECT_EQ(mail.fromAddress, L"me@example.com");
   ASSERT_EQ(mail.to.size(), 1u);
   EXPECT_EQ(mail.to.front().find(L"yamada@example.jp") != std::wstring::npos, true);

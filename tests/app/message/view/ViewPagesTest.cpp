@@ -390,8 +390,8 @@ TEST_F(ViewPages, RemovingAttachmentsShowsTheMailAgain) {
 // The window above the tool page, as the sheet stands there.
 class StandInSheet : public CWnd {};
 
-// Send again is offered only for a message that went out.
-TEST_F(ViewPages, SendAgainOnlyForSentMail) {
+// Send again is offered for every shown message, received or sent.
+TEST_F(ViewPages, SendAgainForEveryStoredMail) {
   for (const uint32_t kind : {QvMailListItem::kSent, QvMailListItem::kReceived, QvMailListItem::kImported}) {
     record_.Clear();
     ASSERT_TRUE(LoadMessageForView(Store(Plain("me@example.com", "", "again"), kind), &record_, Tray()));
@@ -403,7 +403,7 @@ TEST_F(ViewPages, SendAgainOnlyForSentMail) {
     } probe;
     probe.m_nID = 40214;
     probe.DoUpdate(tools.GetMessagePage(), FALSE);
-    EXPECT_EQ(probe.enabled, kind == QvMailListItem::kSent ? TRUE : FALSE) << kind;
+    EXPECT_EQ(probe.enabled, TRUE) << kind;
     tools.DestroyWindow();
   }
 }
@@ -439,7 +439,8 @@ TEST_F(ViewPages, CommandsReachTheSheetAndTheStore) {
   } cases[] = {
       {"reply", WM_COMMAND, 2562, {in(WM_COMMAND, 2562), toSheet(WM_COMMAND, seq::sent, 2562)}},
       {"forward", WM_COMMAND, 2539, {in(WM_COMMAND, 2539), toSheet(WM_COMMAND, seq::sent, 2539)}},
-      {"send again, greyed for a received message", WM_COMMAND, 40214, {in(WM_COMMAND, 40214)}},
+      {"send again, a received message too", WM_COMMAND, 40214,
+       {in(WM_COMMAND, 40214), toSheet(WM_COMMAND, seq::sent, 40214)}},
       {"previous message", kStepMessageRequest, 1,
        {in(kStepMessageRequest, 1), toSheet(kStepMessageRequest, seq::posted, 1)}},
       {"Back", kBackMessage, 0, {in(kBackMessage, 0), toSheet(WM_COMMAND, seq::posted, IDCANCEL)}},
