@@ -6,7 +6,8 @@
 #include "app/mailops/MessageOperations.h"
 #include "app/mailops/MessageStatus.h"
 #include "app/mailops/QvMessageRecord.h"
-#include "app/message/view/QvViewMessagePage.h"
+#include "app/message/pages/RuleFromMessage.h"
+#include "app/message/pages/SheetEntries.h"
 #include "app/protocol/WindowMessages.h"
 #include "platform/kernel/Files.h"
 
@@ -105,14 +106,14 @@ void QvPictureViewCanvasPage::DeleteMessage() {
 }
 
 void QvPictureViewCanvasPage::ComposeTo() {
-  const auto compose = QvViewMessagePage::GetSheetEntries().compose;
+  const auto compose = GetSheetEntries().compose;
   CString to;
   if (compose == nullptr || (FocusedField() != nullptr && !SelectedAddress(&to))) return;
   compose(this, to, false);
 }
 
 void QvPictureViewCanvasPage::EditAsNew() {
-  const auto edit = QvViewMessagePage::GetSheetEntries().editAsNew;
+  const auto edit = GetSheetEntries().editAsNew;
   if (m_record == nullptr || m_record->isStored == 0 || edit == nullptr) return;
   if (edit(this, m_record->folder, m_record->messageId)) PostToSheet(WM_COMMAND, IDOK);
 }
@@ -138,7 +139,7 @@ bool QvPictureViewCanvasPage::OnCommand(UINT id) {
     case 40098: ComposeTo(); return true;
     case 40109: Move(); return true;
     case 40128:
-      if (m_record != nullptr) QvViewMessagePage::RuleFromMessage(this, *m_record);
+      if (m_record != nullptr) RuleFromMessage(this, *m_record);
       return true;
     case 2563: EditAsNew(); return true;
     // The sheet's own commands: reply, forward, send again.

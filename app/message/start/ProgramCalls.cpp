@@ -12,7 +12,7 @@
 #include "app/mailops/dialogs/ImportExportOperations.h"
 #include "app/mailops/dialogs/ReceiveSendOperations.h"
 #include "app/message/sheet/QvMessageSheet.h"
-#include "app/message/view/QvViewMessagePage.h"
+#include "app/message/pages/SheetEntries.h"
 #include "app/shell/QvSetFileSystemFolderNameDlg.h"
 #include "app/shell/history/QvMailHistoryDlg.h"
 #include "app/shell/maillist/MailListRunners.h"
@@ -53,7 +53,7 @@ void InstallProgramCalls() {
     QvMessageSheet::EditMessageFile(owner, args.c_str(), kind);
   };
   // The reading page's compose and edit-as-new.
-  QvViewMessagePage::SetSheetEntries(
+  SetSheetEntries(
       {[](CWnd* owner, const CString& to, bool mailto) {
          if (mailto) return QvMessageSheet::EditMessageFile(owner, CString(L"mailto:") + to, 0) != FALSE;
          return QvMessageSheet::ComposeNewMessage(owner, to) != FALSE;
@@ -67,7 +67,7 @@ CallSlots ProgramCallSlots() {
   CallSlots all;
   for (const CallSlots& table : {CertificateCallSlots(), ContactsCallSlots(), QvMiddleErrorCallSlots(),
                                  FileBrowserCallSlots(), MailTaskCallSlots(), MailListCallSlots(),
-                                 MainFrameCallSlots(), QvViewMessagePage::SheetEntrySlots()}) {
+                                 MainFrameCallSlots(), SheetEntrySlots()}) {
     all.insert(all.end(), table.begin(), table.end());
   }
   return all;

@@ -14,6 +14,7 @@
 #include "app/mailops/QvMailListItem.h"
 #include "app/mailops/TempFiles.h"
 #include "app/message/attach/QvAttachedFileListCtrl.h"
+#include "app/message/pages/SheetEntries.h"
 #include "app/message/tools/QvTextViewToolPage.h"
 #include "app/message/view/MessagePlugins.h"
 #include "app/message/view/QvHtmlViewMessagePage.h"
@@ -72,14 +73,14 @@ class ViewPages : public MailOpsTest {
     ASSERT_TRUE(InitializeHtmlEditCtrl(nullptr, 0));
     qv::seams::SetUserInterface(true);
     qv::seams::RecordHandOffs();
-    QvViewMessagePage::SetSheetEntries({[](CWnd*, const CString& to, bool) {
+    SetSheetEntries({[](CWnd*, const CString& to, bool) {
       composed().push_back(to.GetString());
       return true;
     }});
   }
   void TearDown() override {
     tools_.reset();
-    QvViewMessagePage::SetSheetEntries({});
+    SetSheetEntries({});
     SetTempFolderName(L"");
     MailOpsTest::TearDown();
   }
