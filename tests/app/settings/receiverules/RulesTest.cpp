@@ -174,6 +174,7 @@ TEST_F(RulesTest, TheListPageEditsItsCopiesAndGivesTheRulesBackInListOrder) {
       if (s.act == kClick) SendDlgItemMessageW(page->m_hWnd, s.id, BM_CLICK, 0, 0);
       EXPECT_TRUE(Script().empty()) << "the editor ran its steps";
       Script().clear();
+      if (editor) qv::seams::PumpMessages();  // the list repaints where the editor was
       if (s.act == kSelect) {
         page->List().SetCurSel(s.id);
         SendMessageW(page->m_hWnd, WM_COMMAND, MAKEWPARAM(ListPage::kList, LBN_SELCHANGE),
@@ -195,6 +196,7 @@ TEST_F(RulesTest, TheListPageEditsItsCopiesAndGivesTheRulesBackInListOrder) {
       const int at = page->List().GetCurSel();
       const std::wstring want = at < 0 ? L"" : s.wantNames[static_cast<size_t>(at)];
       if (at >= 0 && want == L"C") {
+        qv::seams::PumpMessages();  // the whole page as the person sees it, for the picture
         UpdateWindow(page->View().m_hWnd);
         goneText = page->View().Value(QvClassifyItemView::kDestination).GetString();
         greyWhenGone = ValuePixels(page->View(), COLOR_GRAYTEXT);
