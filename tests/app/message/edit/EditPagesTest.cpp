@@ -295,7 +295,8 @@ TEST_F(EditPages, AddressChooserOffersTheHistories) {
   }
 }
 
-// Back closes only an entirely empty page (not a picture mail with a drawing).
+// Back closes only an entirely empty page (not a picture mail with a drawing):
+// the page answers 1 and posts its sheet a cancel marked as the empty page's.
 TEST_F(EditPages, BackClosesOnlyAnEmptyPage) {
   struct Case {
     const char* what;
@@ -311,13 +312,21 @@ TEST_F(EditPages, BackClosesOnlyAnEmptyPage) {
        0},
       {"drawing", [this](QvEditMessagePage*) { record_.isPictureMail = 1, record_.hasDrawing = 1; }, 0},
   };
+  // Back in, then what reaches the sheet above the tool page.
+  const MsgEntry back{kBackMessage, seq::sent};
+  const MsgEntry cancel{WM_COMMAND, seq::posted | seq::other | seq::wparam, MAKEWPARAM(IDCANCEL, kEmptyPageBack)};
+  log_.Keep({kBackMessage, WM_COMMAND});
   for (const Case& c : cases) {
     record_.Clear();
     for (int decorated : {0, 1}) {
       QvEditMessagePage* page = Open(decorated);
       ASSERT_NE(page, nullptr);
       c.fill(page);
+      log_.Clear();
       EXPECT_EQ(page->SendMessage(kBackMessage), c.closes) << c.what << " decorated " << decorated;
+      qv::seams::PumpMessages();
+      const std::vector<MsgEntry> heard = c.closes ? std::vector<MsgEntry>{back, cancel} : std::vector<MsgEntry>{back};
+      EXPECT_EQ(log_.Compare(page->m_hWnd, heard), "") << c.what << " decorated " << decorated;
     }
   }
 }
@@ -332,9 +341,14 @@ TEST_F(EditPages, SelectionModeStepsAndHoldsTheEditingCommands) {
   struct Step {
     bool selecting;
     BOOL addEnabled;
-  } steps[] = {{true, FALSE}, {true, FALSE}, {false, TRUE}};
+    WPARAM told;  // the body tells its page the step: 1 on, 2 anchored, 0 off
+  } steps[] = {{true, FALSE, 1}, {true, FALSE, 2}, {false, TRUE, 0}};
+  log_.Keep({kAreaSelectMessage});
   for (const Step& s : steps) {
+    log_.Clear();
     page->SendMessage(WM_COMMAND, QvEditMessagePage::kSelectArea);
+    EXPECT_EQ(log_.Compare(page->Body()->m_hWnd, {{kAreaSelectMessage, seq::sent | seq::parent | seq::wparam, s.told}}),
+              "");
     // The soft keys change with the mode; the body keeps the focus.
     EXPECT_EQ(::GetFocus(), page->Body()->m_hWnd);
     EXPECT_EQ(page->IsSelecting(), s.selecting);
