@@ -82,17 +82,6 @@ void StoreNoRead(const std::wstring& name, DWORD unread) {
 
 }  // namespace
 
-bool LookupSystemFolder(int kind, QvSystemFolderItem* out) {
-  QvFolderItem item;
-  if (!GetSystemFolderItem(kind, &item)) return false;
-  out->displayName = item.name;
-  out->unread = item.unread;
-  out->kind = item.kind;
-  out->folderId = item.folderId;
-  out->childUnread = item.childUnread;
-  return true;
-}
-
 void SetMainWindow(CWnd* window) {
   MainWindow = window;
   MainWindowHandle = window != nullptr ? window->GetSafeHwnd() : nullptr;

@@ -43,9 +43,6 @@ constexpr uint32_t kErrorException = 0x5fff;
 // The main frame, owner of every error box; registering it makes the calling
 // thread the owner of the program-wide state. Null forgets it.
 void SetMainWindow(CWnd* window);
-// A box of the current account for the error boxes that name one (the
-// foundation's SystemFolderItemLookup); false when it cannot be had.
-bool LookupSystemFolder(int kind, QvSystemFolderItem* out);
 CWnd* GetMainWindow();
 HWND GetMainWindowHandle();
 // True when the main window is the active window.

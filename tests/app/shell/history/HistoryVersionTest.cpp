@@ -26,7 +26,7 @@ class HistoryVersionTest : public ScreensTest {
     ASSERT_TRUE(SetLastSelectAccount(L"仕事"));
     ASSERT_TRUE(book_.Logon());
     // As the start-up lends them.
-    SetContactsHooks({&ClearHeaderCache, &GetMainWindowHandle, &ChooseFromHistoryScreen});
+    SetContactsHooks({&ChooseFromHistoryScreen});
   }
   void TearDown() override {
     ReleasePoomSession();

@@ -20,6 +20,7 @@
 #include "app/protocol/MailListCommands.h"
 #include "app/shell/maillist/MailListRunners.h"
 #include "app/shell/maillist/MailListSheets.h"
+#include "app/shell/rules/QvSetClassifyPage.h"
 #include "app/shell/targetfolder/QvSetTargetFolderPage.h"
 #include "app/shell/maillist/QvMailListDlg.h"
 #include "engine/public/content/Email.h"
@@ -33,6 +34,7 @@
 #include "tests/app/ProtocolNames.h"
 #include "tests/app/foundation/BoxSession.h"
 #include "tests/app/mailops/MailOpsFixture.h"
+#include "tests/app/support/FolderChooserSteps.h"
 #include "tests/support/TestImages.h"
 #include "tests/app/support/ShownBoxes.h"
 
@@ -271,37 +273,61 @@ TEST_F(MailListScreenTest, CommandsReachTheirRunnersWithTheMessageAndArguments) 
   }
 }
 
-// The rule editor gets the addresses bare and the subject; its rule is added.
+// The rule editor starts from the message: each header it offers fills the
+// keyword with that header's text, the addresses bare. The rule made there,
+// with a folder from the chooser's tree, is added.
 TEST_F(MailListScreenTest, ARuleFromAMessageStartsFromItsBareAddressesAndIsAdded) {
   StoreMail(Tray(kReceiveBox), {.from = "\"差出人\" <from@example.jp>",
                                 .to = "\"山田\" <yamada@example.jp>, b@example.jp",
                                 .subject = "会議のお知らせ"});
-  RuleSourceTexts seen;
-  std::vector<std::wstring> names;
-  MailListScreenRunners().editRule = [&](CWnd*, const std::wstring& caption, const RuleSourceTexts& texts,
-                                         const std::vector<std::wstring>& existing, QvClassificationRuleRow* rule) {
-    Called("rule " + Str(caption));
-    seen = texts;
-    names = existing;
-    rule->name = L"会議";
-    rule->field = L"件名";
-    rule->keyword = L"会議";
-    rule->folderId = work_.receiveChildren[0];
-    rule->target = 1;
-    return true;
-  };
+  std::vector<std::wstring> before;
+  GetClassificationRuleNames(&before);
+  const DWORD destination = work_.receiveChildren[0];
+  std::wstring caption;
+  std::vector<std::wstring> keywords;
+  const ScriptStepper stepper;
   Screen screen(Tray(kReceiveBox), owner_);
-  Run(screen, {[&] { screen.SendMessage(WM_COMMAND, kRuleFromMessageCommand, 0); }});
-  EXPECT_EQ(Calls(), std::vector<std::string>{"rule 振り分け設定"});
-  EXPECT_EQ(seen.firstList, L"yamada@example.jp, b@example.jp");
-  EXPECT_EQ(seen.sender, L"from@example.jp");
-  EXPECT_EQ(seen.secondList, L"");
-  EXPECT_EQ(seen.subject, L"会議のお知らせ");
-  EXPECT_EQ(seen.fifth, L"");
-  std::vector<std::wstring> after;
-  GetClassificationRuleNames(&after);
-  EXPECT_EQ(after.size(), names.size() + 1);
-  EXPECT_EQ(after.back(), L"会議");
+  Run(screen, {[&] { screen.SendMessage(WM_COMMAND, kRuleFromMessageCommand, 0); },
+               [&] {
+                 HWND sheet = ::GetActiveWindow();
+                 caption = qv::seams::ReadWindow(sheet).text;
+                 HWND editor = FrontSheetPage();
+                 HWND headers = ::GetDlgItem(editor, QvSetClassifyPage::kHeader);
+                 for (int i = 0; i < 5; ++i) {
+                   ::SendMessageW(headers, CB_SETCURSEL, i, 0);
+                   ::SendMessageW(editor, WM_COMMAND, MAKEWPARAM(QvSetClassifyPage::kHeader, CBN_SELCHANGE),
+                                  reinterpret_cast<LPARAM>(headers));
+                   WCHAR keyword[256] = {};
+                   ::GetDlgItemTextW(editor, QvSetClassifyPage::kKeyword, keyword, 256);
+                   keywords.push_back(keyword);
+                 }
+                 ::SendMessageW(headers, CB_SETCURSEL, 3, 0);
+                 ::SendMessageW(editor, WM_COMMAND, MAKEWPARAM(QvSetClassifyPage::kHeader, CBN_SELCHANGE),
+                                reinterpret_cast<LPARAM>(headers));
+                 ::SetDlgItemTextW(editor, QvSetClassifyPage::kName, L"会議");
+                 // The chooser over the editor idles where no step is taken.
+                 stepper.Next();
+                 ::SendDlgItemMessageW(editor, QvSetClassifyPage::kChoose, BM_CLICK, 0, 0);
+                 ::PostMessageW(editor, WM_COMMAND, IDOK, 0);
+               },
+               [&] {
+                 DropReceiveTree(FrontSheetPage());
+                 stepper.Next();
+               },
+               [&] { ChooseInReceiveTree(FrontSheetPage(), destination); },
+               [] {}});
+  EXPECT_EQ(caption.rfind(L"振り分け設定", 0), 0u) << Str(caption);
+  EXPECT_EQ(keywords, (std::vector<std::wstring>{L"from@example.jp", L"yamada@example.jp, b@example.jp", L"",
+                                                 L"会議のお知らせ", L""}));
+  std::vector<QvClassificationRuleRow> rules;
+  GetClassificationRules(&rules);
+  ASSERT_EQ(rules.size(), before.size() + 1);
+  const QvClassificationRuleRow& added = rules.back();
+  EXPECT_EQ(added.name, L"会議");
+  EXPECT_EQ(added.field, L"件名");
+  EXPECT_EQ(added.keyword, L"会議のお知らせ");
+  EXPECT_EQ(added.folderId, destination);
+  EXPECT_TRUE(boxes_.empty()) << (boxes_.empty() ? "" : Str(boxes_[0]));
 }
 
 // Which commands the update pass enables for the selected row: send only an
@@ -487,24 +513,25 @@ TEST_F(MailListScreenTest, DeleteAsksTheRightQuestionAndRemovesTheChosenMail) {
   }
 }
 
-// Moving asks the move runner: an existing folder, a new one made for the
-// move, the list's own folder (nothing moves), or no choice.
+// Moving asks through the move sheet: an existing folder chosen in the
+// receive side's tree, a new one made for the move, OK on the list's own
+// folder as it comes preselected (nothing moves), or Cancel.
 TEST_F(MailListScreenTest, MoveGoesWhereTheChoiceSaysAndMakesANewFolderWhenAsked) {
+  enum Answer { kExisting, kNew, kOwn, kCancel };
   struct Case {
     const char* what;
     UINT command;
-    bool chosen;
-    MailMoveTarget target;
-    size_t left;        // in the receive box, of 3
-    size_t inTarget;    // in the existing target folder
+    Answer answer;
+    size_t left;      // in the receive box, of 3
+    size_t inTarget;  // in the existing target folder
   };
   const DWORD folder = work_.receiveChildren[1];
   const Case cases[] = {
-      {"selected to a folder", kMoveSelectedCommand, true, {false, folder, L""}, 2, 1},
-      {"all to a folder", kMoveAllCommand, true, {false, folder, L""}, 0, 3},
-      {"all to a new folder", kMoveAllCommand, true, {true, Tray(kReceiveBox), L"新規"}, 0, 0},
-      {"to its own folder", kMoveAllCommand, true, {false, Tray(kReceiveBox), L""}, 3, 0},
-      {"cancelled", kMoveAllCommand, false, {false, folder, L""}, 3, 0},
+      {"selected to a folder", kMoveSelectedCommand, kExisting, 2, 1},
+      {"all to a folder", kMoveAllCommand, kExisting, 0, 3},
+      {"all to a new folder", kMoveAllCommand, kNew, 0, 0},
+      {"to its own folder", kMoveAllCommand, kOwn, 3, 0},
+      {"cancelled", kMoveAllCommand, kCancel, 3, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -514,19 +541,32 @@ TEST_F(MailListScreenTest, MoveGoesWhereTheChoiceSaysAndMakesANewFolderWhenAsked
     }
     for (int i = 0; i < 3; ++i) StoreMail(Tray(kReceiveBox), {.day = i + 1});
     std::wstring caption;
-    MailListScreenRunners().chooseMoveTarget = [&](CWnd*, const std::wstring& text, DWORD from, MailMoveTarget* t) {
-      caption = text;
-      EXPECT_EQ(from, Tray(kReceiveBox));
-      *t = c.target;
-      return c.chosen;
-    };
     const int foldersBefore = CountChildFolders(Tray(kReceiveBox));
     Screen screen(Tray(kReceiveBox), owner_);
-    Run(screen, {[&] { screen.PostMessage(WM_COMMAND, c.command, 0); }, [] {}});
-    EXPECT_EQ(caption, std::wstring(LoadResString(QvMailListDlg::kStringMoveCaption).GetString()));
+    std::vector<std::function<void()>> steps = {
+        [&] { screen.PostMessage(WM_COMMAND, c.command, 0); },
+        [&] {
+          HWND sheet = ::GetActiveWindow();
+          caption = qv::seams::ReadWindow(sheet).text;
+          HWND page = FrontSheetPage();
+          switch (c.answer) {
+            case kExisting: DropReceiveTree(page); break;
+            case kNew:
+              ::SendDlgItemMessageW(page, QvSetTargetFolderPage::kNewChoice, BM_CLICK, 0, 0);
+              ::SetDlgItemTextW(page, QvSetTargetFolderPage::kNameField, L"新規");
+              ::PostMessageW(page, WM_COMMAND, IDOK, 0);
+              break;
+            case kOwn: ::PostMessageW(page, WM_COMMAND, IDOK, 0); break;
+            case kCancel: ::PostMessageW(page, WM_COMMAND, IDCANCEL, 0); break;
+          }
+        }};
+    if (c.answer == kExisting) steps.push_back([&] { ChooseInReceiveTree(FrontSheetPage(), folder); });
+    steps.push_back([] {});
+    Run(screen, std::move(steps));
+    EXPECT_NE(caption.find(L"移動先フォルダ"), std::wstring::npos) << Str(caption);
     EXPECT_EQ(MessagesOf(Tray(kReceiveBox)).size(), c.left);
     EXPECT_EQ(MessagesOf(folder).size(), c.inTarget);
-    EXPECT_EQ(CountChildFolders(Tray(kReceiveBox)), foldersBefore + (c.target.newFolder ? 1 : 0));
+    EXPECT_EQ(CountChildFolders(Tray(kReceiveBox)), foldersBefore + (c.answer == kNew ? 1 : 0));
   }
 }
 
@@ -833,7 +873,6 @@ TEST_F(MailListScreenTest, ThePreviewShowsDecoratedMailWithItsPicturesAndPlainMa
 // The program's own move sheet: the new-folder choice makes the folder under
 // the receive box and the message goes there; kept as a picture.
 TEST_F(MailListScreenTest, TheMoveSheetMakesTheNewFolderAndMovesTheMailThere) {
-  InstallMailListSheets();
   const DWORD moved = StoreMail(Tray(kReceiveBox), {.subject = "移動するメール", .day = 2});
   const DWORD stays = StoreMail(Tray(kReceiveBox), {.day = 1});
   Screen screen(Tray(kReceiveBox), owner_);
@@ -845,7 +884,7 @@ TEST_F(MailListScreenTest, TheMoveSheetMakesTheNewFolderAndMovesTheMailThere) {
                [&] {
                  HWND sheet = ::GetActiveWindow();
                  caption = qv::seams::ReadWindow(sheet).text;
-                 HWND page = reinterpret_cast<HWND>(::SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+                 HWND page = FrontSheetPage();
                  ::SendDlgItemMessageW(page, QvSetTargetFolderPage::kNewChoice, BM_CLICK, 0, 0);
                  ::SetDlgItemTextW(page, QvSetTargetFolderPage::kNameField, L"保管");
                  Pump();

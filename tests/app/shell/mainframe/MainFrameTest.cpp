@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "app/foundation/CloseRequest.h"
+#include "app/foundation/Contacts.h"
 #include "app/foundation/MessageBoxes.h"
 #include "app/foundation/QvMiddleError.h"
 #include "app/foundation/StartFlags.h"
 #include "app/foundation/UiRegistry.h"
 #include "app/mailops/BackgroundTasks.h"
 #include "app/mailops/CurrentAccount.h"
+#include "app/mailops/FolderOperations.h"
+#include "app/mailops/HeaderRowCache.h"
 #include "app/mailops/MailTaskState.h"
 #include "app/protocol/Commands.h"
 #include "app/shell/account/QvSetAccountMenuPage.h"
@@ -98,8 +101,6 @@ class MainFrame : public qv::test::FrameworkTest {
       PostMessageW(box, WM_COMMAND, IDOK, 0);
     });
     AutoReceiveStartFlag = UnattendedStartFlag = 0;
-    // As the program's start-up installs it: the error boxes name the outbox.
-    SetSystemFolderItemLookup(&LookupSystemFolder);
     ClosePendingFlag = CloseRequestSeenFlag = CloseReactivatedFlag = false;
     ComeToFrontTries = 0;
     InstallRunners();
@@ -107,13 +108,40 @@ class MainFrame : public qv::test::FrameworkTest {
   void TearDown() override {
     if (frame_ && IsWindow(frameHwnd_)) frame_->DestroyWindow();
     frame_ = nullptr;
+    if (held_) {
+      EndBackgroundPasses();
+      SetMailTaskOperations({});
+    }
     FrameRunners() = MainFrameRunners{};
-    SetSystemFolderItemLookup(nullptr);
     app_.m_pMainWnd = nullptr;
     qv::seams::SetMessageBoxShownHandler(nullptr);
     FrameworkTest::TearDown();
     AfxSetResourceHandle(nullptr);
     if (res_) FreeLibrary(res_);
+  }
+
+  // The background receives run on the mail operations' own threads, their
+  // passes held until the test lets them end.
+  void HoldBackgroundPasses() {
+    held_ = true;
+    ResetEvent(release_.get());
+    MailTaskOperations ops = GetMailTaskOperations();
+    ops.autoPass = [this] {
+      SetEvent(autoRan_.get());
+      return WaitForSingleObject(release_.get(), 60000) == WAIT_OBJECT_0;
+    };
+    ops.periodicPass = [this] {
+      SetEvent(periodicRan_.get());
+      return WaitForSingleObject(release_.get(), 60000) == WAIT_OBJECT_0;
+    };
+    SetMailTaskOperations(ops);
+  }
+  // Lets the held passes end and waits for their threads.
+  void EndBackgroundPasses() {
+    SetEvent(release_.get());
+    if (IsPeriodicReceiveThreadRunning()) EndPeriodicPauseForTest();
+    StopAutoReceiveThread();
+    StopPeriodicReceiveThread();
   }
 
   void InstallRunners() {
@@ -123,18 +151,6 @@ class MainFrame : public qv::test::FrameworkTest {
       Called("compose " + std::to_string(kind) + " " + qv::WideToUtf8(args));
     };
     r.newHandwritten = [](CWnd*, const std::wstring& to) { Called("handwritten " + qv::WideToUtf8(to)); };
-    r.startAutoReceive = [this] {
-      Called("startAutoReceive");
-      autoRunning_ = true;
-      return true;
-    };
-    r.startPeriodicReceive = [this] {
-      Called("startPeriodicReceive");
-      periodicRunning_ = true;
-      return true;
-    };
-    r.autoReceiveRunning = [this] { return autoRunning_; };
-    r.periodicReceiveRunning = [this] { return periodicRunning_; };
   }
 
   // The frame as the program makes it, shown, with the log cleared after.
@@ -196,8 +212,10 @@ class MainFrame : public qv::test::FrameworkTest {
   HMODULE res_ = nullptr;
   QvMainFrame* frame_ = nullptr;
   HWND frameHwnd_ = nullptr;
-  bool autoRunning_ = false;
-  bool periodicRunning_ = false;
+  bool held_ = false;
+  qv::ScopedHandle release_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  qv::ScopedHandle autoRan_{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+  qv::ScopedHandle periodicRan_{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
 };
 
 // ---- start ----
@@ -415,18 +433,19 @@ TEST_F(MainFrame, AccountCommandsAndTheComboSwitchTheAccount) {
 
 TEST_F(MainFrame, AnAutomaticReceiveSignalsItsEventsAndAStartForItClosesAtItsEnd) {
   MakeFrame();
+  HoldBackgroundPasses();
   qv::ScopedHandle enter(CreateEventW(nullptr, TRUE, FALSE, L"MIS_EnterAutoRetrievere"));
   qv::ScopedHandle leave(CreateEventW(nullptr, TRUE, FALSE, L"MIS_LeaveAutoRetrievere"));
   AutoReceiveStartFlag = 1;
   log_.Keep({kEnterAutoReceiveMessage, WM_TIMER});
   Send(kEnterAutoReceiveMessage);
-  EXPECT_EQ(Calls(), std::vector<std::string>{"startAutoReceive"});
+  EXPECT_EQ(WaitForSingleObject(autoRan_.get(), 60000), WAIT_OBJECT_0) << "the mail operations' thread runs the pass";
   EXPECT_EQ(WaitForSingleObject(enter.get(), 0), WAIT_OBJECT_0);
   qv::seams::AdvanceUiClock(kFrameTimerMs);
   Pump();
   EXPECT_TRUE(IsWindow(frameHwnd_)) << "the receive still runs";
   EXPECT_EQ(WaitForSingleObject(leave.get(), 0), WAIT_TIMEOUT);
-  autoRunning_ = false;
+  EndBackgroundPasses();
   qv::seams::AdvanceUiClock(kFrameTimerMs);
   Pump();
   EXPECT_EQ(WaitForSingleObject(leave.get(), 0), WAIT_OBJECT_0);
@@ -440,44 +459,22 @@ TEST_F(MainFrame, AnAutomaticReceiveSignalsItsEventsAndAStartForItClosesAtItsEnd
 
 TEST_F(MainFrame, TheUserComingBackKeepsTheProgramOpenAfterAnUnattendedReceive) {
   MakeFrame();
+  HoldBackgroundPasses();
   qv::ScopedHandle leave(CreateEventW(nullptr, TRUE, FALSE, L"MIS_LeaveUnattendedMode"));
   UnattendedStartFlag = 1;
   Send(kEnterUnattendedMessage);
-  EXPECT_EQ(Calls(), std::vector<std::string>{"startPeriodicReceive"});
+  EXPECT_EQ(WaitForSingleObject(periodicRan_.get(), 60000), WAIT_OBJECT_0) << "the mail operations' thread runs the pass";
   HWND other = Make(WS_POPUP | WS_VISIBLE);
   SetForegroundWindow(other);
   SetForegroundWindow(frameHwnd_);  // activated while the receive runs
   Pump();
   EXPECT_EQ(UnattendedStartFlag, 0);
-  periodicRunning_ = false;
+  EndBackgroundPasses();
   qv::seams::AdvanceUiClock(kFrameTimerMs);
   Pump();
   EXPECT_EQ(WaitForSingleObject(leave.get(), 0), WAIT_OBJECT_0);
   EXPECT_TRUE(IsWindow(frameHwnd_));
   DestroyWindow(other);
-}
-
-// The program installs no start runners: the frame starts the mail
-// operations' own threads, which run the installed passes.
-TEST_F(MainFrame, WithoutStartRunnersTheBackgroundReceivesRunOnTheMailOperationsThreads) {
-  MakeFrame();
-  MainFrameRunners& r = FrameRunners();
-  r.startAutoReceive = r.startPeriodicReceive = nullptr;
-  r.autoReceiveRunning = r.periodicReceiveRunning = nullptr;
-  qv::ScopedHandle autoRan(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  qv::ScopedHandle periodicRan(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  MailTaskOperations ops = GetMailTaskOperations();
-  ops.autoPass = [event = autoRan.get()] { return SetEvent(event) != FALSE; };
-  ops.periodicPass = [event = periodicRan.get()] { return SetEvent(event) != FALSE; };
-  SetMailTaskOperations(ops);
-  Send(kEnterAutoReceiveMessage);
-  EXPECT_EQ(WaitForSingleObject(autoRan.get(), 60000), WAIT_OBJECT_0);
-  StopAutoReceiveThread();
-  Send(kEnterUnattendedMessage);
-  EXPECT_EQ(WaitForSingleObject(periodicRan.get(), 60000), WAIT_OBJECT_0);
-  EndPeriodicPauseForTest();
-  StopPeriodicReceiveThread();
-  SetMailTaskOperations({});
 }
 
 // ---- the close sequence ----
@@ -505,7 +502,9 @@ TEST_F(MainFrame, ACloseDuringAPeriodicReceiveWaitsForItUnlessTheUserComesBack) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MakeFrame(&c == cases);
-    periodicRunning_ = true;
+    HoldBackgroundPasses();
+    ASSERT_NE(StartPeriodicReceiveThread(), nullptr);
+    ASSERT_EQ(WaitForSingleObject(periodicRan_.get(), 60000), WAIT_OBJECT_0);
     Send(kCloseRequestMessage);
     EXPECT_TRUE(IsWindow(frameHwnd_));
     EXPECT_EQ(UnattendedStartFlag, 1);
@@ -517,7 +516,7 @@ TEST_F(MainFrame, ACloseDuringAPeriodicReceiveWaitsForItUnlessTheUserComesBack) 
       Pump();
       DestroyWindow(other);
     }
-    periodicRunning_ = false;
+    EndBackgroundPasses();
     qv::seams::AdvanceUiClock(kFrameTimerMs);
     Pump();
     EXPECT_EQ(IsWindow(frameHwnd_) != FALSE, c.openAtTheEnd);
@@ -610,11 +609,45 @@ TEST_F(MainFrame, LauncherItemsOpenTheirScreensAndSetTheMode) {
   SetMailTaskOperations({});
 }
 
+// The box names the account's outbox as its folder item gives it.
 TEST_F(MainFrame, SendingAnEmptyOutboxShowsTheEnginesNothingToSend) {
   MakeFrame();
+  QvFolderItem outbox;
+  ASSERT_TRUE(GetSystemFolderItem(kOutbox, &outbox));
   Send(WM_COMMAND, kSendOutboxCommand);
   EXPECT_EQ(Calls(), std::vector<std::string>());
-  EXPECT_EQ(Boxes().size(), 1u);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find(L"「" + std::wstring(outbox.name) + L"」に送信するメールがありません。"), std::wstring::npos)
+      << qv::WideToUtf8(Boxes()[0]);
+}
+
+// The contacts changing (a name saved, the phone book's own notice) reach
+// the frame, which lets go of the list rows made with the old names.
+TEST_F(MainFrame, ContactsChangingDropTheListRowsMadeWithTheirNames) {
+  MakeFrame();
+  DWORD inbox = 0;
+  ASSERT_TRUE(GetSystemFolderId(kReceiveBox, &inbox));
+  std::vector<unsigned long> ids;
+  ASSERT_TRUE(GetMessageIds(inbox, &ids));
+  ASSERT_FALSE(ids.empty());
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"saved from the program", [] { NotifyContactsChanged(); }},
+      {"the phone book's notice", [this] { PostMessageW(frameHwnd_, kClearContactCachesMessage, 0, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<QvMailListItem> rows;
+    ASSERT_TRUE(LoadMessageHeaders(inbox, ids, &rows));
+    ASSERT_TRUE(IsHeaderCached(ids[0]));
+    c.change();
+    EXPECT_TRUE(IsHeaderCached(ids[0])) << "the frame's turn comes with its queue";
+    Pump();
+    EXPECT_EQ(CachedHeaderCount(), 0u);
+  }
 }
 
 // A close that comes while a screen runs from the frame ends the frame, its

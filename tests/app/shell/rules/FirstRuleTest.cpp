@@ -2,6 +2,8 @@
 // rules command down: the rule list's New, the editor, the folder chosen
 // from the drop-down tree; stored on OK, the rule then files the matching
 // mail of the receive box into that folder.
+#include <optional>
+
 #include "app/mailops/AccountOperations.h"
 #include "app/mailops/CurrentAccount.h"
 #include "app/mailops/FolderOperations.h"
@@ -11,45 +13,25 @@
 #include "app/shell/rules/QvSetClassifyPage.h"
 #include "app/shell/targetfolder/QvSetTargetFolderPage.h"
 #include "platform/base/WideText.h"
+#include "tests/app/support/FolderChooserSteps.h"
 #include "tests/app/support/SettingsFixture.h"
 
 namespace qv::test {
 namespace {
 
-constexpr UINT kNextStep = WM_APP + 0x21;
-
-// Runs the script's next step when told: a step that opens a modal sheet
-// posts this first, so that the following step runs inside the sheet's loop.
-LRESULT StepperProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kNextStep) {
-    TakeStep(hwnd);
-    return 0;
-  }
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-HWND ActivePage() {
-  return reinterpret_cast<HWND>(SendMessageW(GetActiveWindow(), PSM_GETCURRENTPAGEHWND, 0, 0));
-}
-
 class FirstRuleTest : public SettingsTest {
  protected:
   void SetUp() override {
     SettingsTest::SetUp();
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = StepperProc;
-    wc.lpszClassName = L"QvTestStepper";
-    RegisterClassW(&wc);
-    stepper_ = CreateWindowExW(0, L"QvTestStepper", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(stepper_, nullptr);
+    stepper_.emplace();
   }
   void TearDown() override {
-    DestroyWindow(stepper_);
+    stepper_.reset();
     SettingsTest::TearDown();
   }
-  void Next() { PostMessageW(stepper_, kNextStep, 0, 0); }
+  void Next() { stepper_->Next(); }
 
-  HWND stepper_ = nullptr;
+  std::optional<ScriptStepper> stepper_;
 };
 
 TEST_F(FirstRuleTest, ARuleMadeThroughTheWindowsFilesTheSendersMail) {
@@ -64,13 +46,13 @@ TEST_F(FirstRuleTest, ARuleMadeThroughTheWindowsFilesTheSendersMail) {
       // The rule list: New opens the editor.
       [&] {
         Next();
-        SendDlgItemMessageW(ActivePage(), QvSetAccountClassifyPage::kNew, BM_CLICK, 0, 0);
+        SendDlgItemMessageW(FrontSheetPage(), QvSetAccountClassifyPage::kNew, BM_CLICK, 0, 0);
         // Back from the editor: the list keeps the new rule; OK stores it.
-        PostMessageW(ActivePage(), WM_COMMAND, IDOK, 0);
+        PostMessageW(FrontSheetPage(), WM_COMMAND, IDOK, 0);
       },
       // The editor: name, header, keyword; the destination's button opens the chooser.
       [&] {
-        HWND editor = ActivePage();
+        HWND editor = FrontSheetPage();
         SetDlgItemTextW(editor, QvSetClassifyPage::kName, L"上司");
         SetDlgItemTextW(editor, QvSetClassifyPage::kKeyword, L"from1@example.com");
         Next();
@@ -80,30 +62,12 @@ TEST_F(FirstRuleTest, ARuleMadeThroughTheWindowsFilesTheSendersMail) {
       },
       // The chooser: the receive side's tree drops down.
       [&] {
-        HWND page = ActivePage();
-        HWND combo = GetDlgItem(page, QvSetTargetFolderPage::kReceiveCombo);
-        SendMessageW(page, WM_COMMAND, MAKEWPARAM(QvSetTargetFolderPage::kReceiveCombo, CBN_DROPDOWN),
-                     reinterpret_cast<LPARAM>(combo));
+        DropReceiveTree(FrontSheetPage());
         // After the tree has dropped down (its message is posted too).
         Next();
       },
       // "Boss" is tapped in the tree: chosen; then OK.
-      [&] {
-        HWND page = ActivePage();
-        HWND tree = GetDlgItem(page, QvSetTargetFolderPage::kReceiveTree);
-        EXPECT_TRUE(IsWindowVisible(tree));
-        const auto root = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
-        for (auto item = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, root); item;
-             item = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, item)) {
-          TVITEMW data{};
-          data.mask = TVIF_PARAM;
-          data.hItem = reinterpret_cast<HTREEITEM>(item);
-          SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data));
-          if (static_cast<DWORD>(data.lParam) == boss) SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, item);
-        }
-        SendMessageW(page, kHideFolderTreeMessage, QvSetTargetFolderPage::kReceiveTree, 1);
-        PostMessageW(page, WM_COMMAND, IDOK, 0);
-      },
+      [&] { ChooseInReceiveTree(FrontSheetPage(), boss); },
   };
   RunClassificationRules(owner_, L"仕事");  // as the frame's rules command runs it
   Script().clear();

@@ -3,17 +3,20 @@
 // it gives back, the limit of 256, its two layouts as the screen turns; the
 // editor's refusals, what it writes back, the keyword filled from a message,
 // Back, and the sheet's title.
-#include <deque>
+#include <algorithm>
+#include <optional>
 
 #include "app/foundation/QvSinglePropertySheet.h"
 #include "app/mailops/CurrentAccount.h"
 #include "app/mailops/FolderOperations.h"
 #include "app/shell/rules/QvSetAccountClassifyPage.h"
 #include "app/shell/rules/QvSetClassifyPage.h"
+#include "platform/base/WideText.h"
 #include "platform/base/WinFormat.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/testing/Seams.h"
 #include "platform/ui/window/Screen.h"
+#include "tests/app/support/FolderChooserSteps.h"
 #include "tests/app/support/SettingsFixture.h"
 
 namespace qv::test {
@@ -48,9 +51,10 @@ class RulesTest : public SettingsTest {
     account_ = MakeAccount(L"仕事");
     ASSERT_TRUE(OpenCurrentAccount(L"仕事"));
     ASSERT_TRUE(CreateSubFolder(account_.trays[kReceiveBox], L"Work", &work_));
+    stepper_.emplace();
   }
   void TearDown() override {
-    ListPage::SetEditorRunner(nullptr);
+    stepper_.reset();
     qv::ui::SetOrientation(qv::ui::Orientation::Portrait);
     SettingsTest::TearDown();
   }
@@ -70,24 +74,57 @@ class RulesTest : public SettingsTest {
     return r;
   }
 
+  // Answers the real editor a list button opens, in one step taken once its
+  // loop runs: a rule without a folder gets `edit`'s from the chooser's tree
+  // first; each name of `taken` is then typed and refused as another rule's;
+  // last `edit` is typed in and OK'd, or without one the editor is cancelled.
+  void AnswerEditor(const Names& taken, const std::optional<QvClassificationRuleRow>& edit, bool chooseFolder) {
+    const bool choose = chooseFolder && edit;
+    Script().push_back([this, taken, edit, choose] {
+      HWND editor = FrontSheetPage();
+      if (choose) {
+        Next();
+        SendDlgItemMessageW(editor, Editor::kChoose, BM_CLICK, 0, 0);
+      }
+      for (const std::wstring& name : taken) {
+        boxes_.clear();
+        SetDlgItemTextW(editor, Editor::kName, name.c_str());
+        SetDlgItemTextW(editor, Editor::kKeyword, L"k");
+        SendMessageW(editor, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(boxes_, Names{Res(Editor::kSameNameWarning)}) << WideToUtf8(name) << " is another rule's";
+      }
+      boxes_.clear();
+      if (!edit) {
+        PostMessageW(editor, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      SetDlgItemTextW(editor, Editor::kName, edit->name.c_str());
+      SetDlgItemTextW(editor, Editor::kKeyword, edit->keyword.c_str());
+      const auto header = std::find(std::begin(Editor::kHeaders), std::end(Editor::kHeaders), edit->field);
+      SendDlgItemMessageW(editor, Editor::kHeader, CB_SETCURSEL, header - std::begin(Editor::kHeaders), 0);
+      SendDlgItemMessageW(editor, Editor::kTarget, CB_SETCURSEL, edit->target - 1, 0);
+      PostMessageW(editor, WM_COMMAND, IDOK, 0);
+    });
+    if (!choose) return;
+    // The chooser: the receive side's tree drops down, the folder is tapped there, OK.
+    Script().push_back([this] {
+      DropReceiveTree(FrontSheetPage());
+      Next();  // once the tree has dropped down (its message is posted too)
+    });
+    Script().push_back([folder = edit->folderId] { ChooseInReceiveTree(FrontSheetPage(), folder); });
+  }
+
+  void Next() { stepper_->Next(); }
+
   TestAccount account_;
   DWORD work_ = 0;
+  std::optional<ScriptStepper> stepper_;
 };
 
 TEST_F(RulesTest, TheListPageEditsItsCopiesAndGivesTheRulesBackInListOrder) {
   Rules rules = {{L"A", L"From", L"a@example.com", work_, 1},
                  {L"B", L"To", L"b@example.com", work_, 2},
                  {L"C", L"件名", L"セール", kGone, 3}};
-  // What the editor does when a button runs it: the rule it leaves, or cancel.
-  std::deque<std::optional<QvClassificationRuleRow>> edits;
-  std::vector<Names> othersSeen;
-  ListPage::SetEditorRunner([&](CWnd*, QvClassificationRuleRow* rule, const Names& others) {
-    othersSeen.push_back(others);
-    std::optional<QvClassificationRuleRow> next = edits.front();
-    edits.pop_front();
-    if (next) *rule = *next;
-    return next.has_value();
-  });
   enum Act { kOpen, kClick, kSelect };
   struct Step {
     const char* name;
@@ -98,7 +135,7 @@ TEST_F(RulesTest, TheListPageEditsItsCopiesAndGivesTheRulesBackInListOrder) {
     Names wantNames;
     int wantSelection;
     std::array<bool, 6> wantEnabled;  // new, edit, delete, up, down, delete all
-    Names wantOthers;                 // what the editor was given, when it ran
+    Names wantOthers;                 // the other rules' names, which the editor refuses, when it runs
   } steps[] = {
       {"open", kOpen, 0, 0, {}, {L"A", L"B", L"C"}, 0, {1, 1, 1, 0, 1, 1}, {}},
       {"down", kClick, ListPage::kDown, 0, {}, {L"B", L"A", L"C"}, 1, {1, 1, 1, 1, 1, 1}, {}},
@@ -129,11 +166,16 @@ TEST_F(RulesTest, TheListPageEditsItsCopiesAndGivesTheRulesBackInListOrder) {
       SCOPED_TRACE(s.name);
       answer_ = s.answer;
       boxes_.clear();
-      const size_t ran = othersSeen.size();
-      if (s.act != kOpen) edits.push_back(s.edit);
+      const bool editor = s.act == kClick && (s.id == ListPage::kNew || s.id == ListPage::kEdit);
+      if (editor) {
+        AnswerEditor(s.wantOthers, s.edit, s.id == ListPage::kNew);
+        Next();
+      }
       if (s.act == kClick) SendDlgItemMessageW(page->m_hWnd, s.id, BM_CLICK, 0, 0);
+      EXPECT_TRUE(Script().empty()) << "the editor ran its steps";
+      Script().clear();
+      if (editor) qv::seams::PumpMessages();  // the list repaints where the editor was
       if (s.act == kSelect) {
-        edits.clear();
         page->List().SetCurSel(s.id);
         SendMessageW(page->m_hWnd, WM_COMMAND, MAKEWPARAM(ListPage::kList, LBN_SELCHANGE),
                      reinterpret_cast<LPARAM>(page->List().m_hWnd));
@@ -146,19 +188,15 @@ TEST_F(RulesTest, TheListPageEditsItsCopiesAndGivesTheRulesBackInListOrder) {
         EXPECT_EQ(IsWindowEnabled(GetDlgItem(page->m_hWnd, ids[i])) != FALSE, s.wantEnabled[static_cast<size_t>(i)])
             << ids[i];
       }
-      if (!s.wantOthers.empty()) {
-        ASSERT_EQ(othersSeen.size(), ran + 1);
-        EXPECT_EQ(othersSeen.back(), s.wantOthers);
-      }
       if (s.id == ListPage::kDelete && s.act == kClick) {
         ASSERT_EQ(boxes_.size(), 1u);
         EXPECT_EQ(boxes_[0], qv::FormatW(Res(ListPage::kDeleteQuestion).c_str(), std::string(s.name).find("first") != std::string::npos ? L"A2" : L"C"));
       }
-      edits.clear();
       // The view follows the selection; a rule whose folder is gone is grey.
       const int at = page->List().GetCurSel();
       const std::wstring want = at < 0 ? L"" : s.wantNames[static_cast<size_t>(at)];
       if (at >= 0 && want == L"C") {
+        qv::seams::PumpMessages();  // the whole page as the person sees it, for the picture
         UpdateWindow(page->View().m_hWnd);
         goneText = page->View().Value(QvClassifyItemView::kDestination).GetString();
         greyWhenGone = ValuePixels(page->View(), COLOR_GRAYTEXT);
