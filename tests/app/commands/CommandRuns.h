@@ -99,6 +99,9 @@ inline const std::vector<RunRows>& ChosenRows() {
        {{"mail list", 164, {40131, 40132, 40133, 40211, 40209, 40212, 40104}}, {"mail list marking", 192, {2}}}},
       {"CommandRunPads.TheReceiveListsOrdersAndMarkingModes",
        {{"mail list", 163, {40131, 40132, 40133, 40211, 40209, 40212, 40104}}, {"mail list marking", 192, {2}}}},
+      {"CommandRunPads.TheHistoriesTakeAnAddressOrNothing", {{"history", 287, {40222, 40221}}}},
+      {"CommandRunPads.TheBodyAndAddressFieldsClipboardMenus",
+       {{"text field", 159, {57634, 57635, 57637}}, {"compose address field", 180, {57634, 57635, 57637, 40136}}}},
       {"CommandRunPads.TheOutboxListsOperationsHeldMenuAndSend",
        {{"mail list", 191, {40103, 40112, 40210}}, {"mail list", 161, {40095}}, {"mail list", 164, {40095, 40125}}}},
   };
@@ -108,12 +111,10 @@ inline const std::vector<RunRows>& ChosenRows() {
 inline const std::vector<RowsNotRun>& RowsNoRunChooses() {
   static const char* const kNoRunYet = "no run chooses it yet";
   static const std::vector<RowsNotRun> rows = {
-      {{"text field", 159, {57635, 57634, 57637}}, kNoRunYet},
       {{"file browser", 140, {40058, 40060, 40206, 40061, 40062, 40063, 40064}}, kNoRunYet},
       {{"progress window", 171, {1082}}, kNoRunYet},
       {{"sub-pages", 148, {1, 2}}, kNoRunYet},
       {{"new account name", 150, {2}}, kNoRunYet},
-      {{"history", 287, {40222, 40221}}, kNoRunYet},
       {{"text pages", 147, {2502, 57634}}, kNoRunYet},
       {{"handwriting page", 141,
         {40125, 40052, 40190, 40159, 40191, 40192, 40193, 40194, 40180, 40181, 40179, 40083, 40124, 57635, 57634,
@@ -133,7 +134,7 @@ inline const std::vector<RowsNotRun>& RowsNoRunChooses() {
       {{"decorated compose page", 158, {57635, 57634, 57637, 40092}}, kNoRunYet},
       {{"decorated compose page", 158, {40164, 40165, 40166, 40167}},
        "the decorated page takes them out of the menu it shows, and the palette has no button for them"},
-      {{"compose address field", 180, {40152, 57635, 57634, 57637, 40136}}, kNoRunYet},
+      {{"compose address field", 180, {40152}}, kNoRunYet},
       {{"compose address label", 154, {40083, 40220, 40215}}, kNoRunYet},
       {{"compose attachments", 153, {40070}}, kNoRunYet},
       {{"text selection", 176, {40124, 57634}}, kNoRunYet},

@@ -20,6 +20,7 @@
 
 #include "engine/public/content/Email.h"
 #include "engine/public/content/EmlCompose.h"
+#include "engine/public/store/MailHistory.h"
 #include "engine/public/store/QvAccountInfoInterface.h"
 #include "engine/public/store/QvFolderInterface.h"
 #include "engine/public/store/QvMessageInterface.h"
@@ -39,7 +40,9 @@ namespace {
 using namespace qv::test;
 constexpr const wchar_t* kAccount = L"仕事";
 constexpr const wchar_t* kSheetTitle = L"T-VELA4メール ";
-constexpr int kSubjectY = 204;  // the compose page's subject field, upright
+// The compose page's fields, upright.
+constexpr int kToY = 100;
+constexpr int kSubjectY = 204;
 
 std::string Utf8(const std::wstring& w) { return qv::WideToUtf8(w); }
 
@@ -643,6 +646,102 @@ TEST_F(CommandRunPads, TheOutboxListsOperationsHeldMenuAndSend) {
   BackTo(before);
   EXPECT_TRUE(Within(std::chrono::seconds(20), [&] { return CountStored(kAccount, outbox_) == 0; }))
       << "the sent mail stayed in the outbox";
+}
+
+// The body's held menu (159) and the To field's (180), their clipboard
+// items by the keys over a selection: the body's last letter copied, put
+// in twice, cut and put in again; the To field's address cut (the field
+// empties) and put back. 既存の連絡先に追加... brings its chooser up.
+TEST_F(CommandRunPads, TheBodyAndAddressFieldsClipboardMenus) {
+  if (IsSkipped()) return;
+  HWND sheet = StartCompose(false);
+  ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));
+  TypeInBody("ab");
+  // The right button over the body: the caret and the selection stay.
+  const auto bodyMenu = [&](unsigned item) {
+    ChooseFromPopupAt(RowOf(159, item), [&] { In().RightTapAt(Current(), 300, 300); });
+    Keep("command-pads-159-" + std::to_string(item) + ".png");
+  };
+  const auto selectLast = [&] {
+    Focus();
+    In().Key(XK_End);
+    In().Key(XK_Left, true);
+  };
+  const auto end = [&] {
+    Focus();
+    In().Key(XK_End);
+  };
+  selectLast();
+  bodyMenu(57634);  // コピー
+  end();
+  bodyMenu(57637);  // 貼り付け: "abb"
+  selectLast();
+  bodyMenu(57635);  // 切り取り: "ab"
+  end();
+  bodyMenu(57637);
+  bodyMenu(57637);  // "abbb"
+
+  // The To field: its address selected whole, then the menu of a hold on it.
+  const auto toMenu = [&](unsigned item, bool select) {
+    In().Tap(Current(), 300, kToY);
+    if (select) {
+      Focus();
+      In().Key(XK_Home);
+      In().Key(XK_End, true);
+    }
+    // Held: the right button a while after the tap, as the desktop gives a hold.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ChooseFromPopupAt(RowOf(180, item), [&] { In().RightTapAt(Current(), 300, kToY); });
+    return Keep("command-pads-180-" + std::to_string(item) + ".png");
+  };
+  const Shot shown = Settled(pid_);
+  toMenu(57634, true);
+  const Shot cut = toMenu(57635, true);
+  EXPECT_GT(Differing(shown, cut, kToY - 16, kToY + 16), 100) << "切り取り left the address in the field";
+  const Shot back = toMenu(57637, false);
+  EXPECT_GT(Differing(cut, back, kToY - 16, kToY + 16), 100) << "貼り付け put nothing in the field";
+  ExpectUp(RowOf(180, 40136), [&] { toMenu(40136, false); });
+
+  const Email mail = StoredAsDraft(sheet, 181);
+  EXPECT_EQ(Utf8(mail.body).substr(0, 4), "abbb") << Utf8(mail.body);
+  std::string to;
+  for (const std::wstring& address : mail.to) to += Utf8(address) + " ";
+  EXPECT_EQ(to, "shop@example.jp ");
+}
+
+// The histories from the page's menu: 送信履歴's キャンセル (287) takes
+// nothing, 受信履歴's 選択 puts the chosen address in the To field.
+TEST_F(CommandRunPads, TheHistoriesTakeAnAddressOrNothing) {
+  if (IsSkipped()) return;
+  ASSERT_TRUE(MakeRunAccount(kAccount, nullptr, nullptr, "", &trays_));
+  {
+    std::unique_ptr<QvAccountInfoInterface> info(QvAccountInfoInterface::OpenAccountInfo(kAccount, L""));
+    ASSERT_TRUE(info);
+    MailHistory history;
+    st_MAILHISTORYDATA received{"20261209080500", "friend@example.jp"}, sent{"20261210123000", "clerk@example.jp"};
+    ASSERT_EQ(history.RegistRecvHistoryData(&received, info.get()), 0);
+    ASSERT_EQ(history.RegistSendHistoryData(&sent, info.get()), 0);
+  }
+  HWND sheet = StartCompose(false);
+  ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));
+  // A history, then one of its soft keys: the history goes.
+  const auto history = [&](unsigned item, const wchar_t* title, unsigned key) {
+    In().Tap(Current(), 300, kToY);
+    ChooseByKeys(RowOf(181, item));
+    ASSERT_TRUE(AwaitTitled(title)) << Tail(ReadFile(log_));
+    HWND window = Titled(title);
+    Keep("command-pads-287-" + std::to_string(key) + ".png");
+    ChooseByKeys(RowOf(287, key));
+    EXPECT_TRUE(AwaitGone(window)) << RowName(RowOf(287, key));
+    Keep("command-pads-287-" + std::to_string(key) + "-left.png");
+  };
+  history(40215, L"送信履歴", 40221);
+  history(40220, L"受信履歴", 40222);
+  const Email mail = StoredAsDraft(sheet, 181);
+  std::string to;
+  for (const std::wstring& address : mail.to) to += Utf8(address) + " ";
+  EXPECT_NE(to.find("friend@example.jp"), std::string::npos) << to;
+  EXPECT_EQ(to.find("clerk@example.jp"), std::string::npos) << to;
 }
 
 }  // namespace
