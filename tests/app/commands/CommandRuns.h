@@ -102,6 +102,11 @@ inline const std::vector<RunRows>& ChosenRows() {
       {"CommandRunPads.TheHistoriesTakeAnAddressOrNothing", {{"history", 287, {40222, 40221}}}},
       {"CommandRunPads.TheBodyAndAddressFieldsClipboardMenus",
        {{"text field", 159, {57634, 57635, 57637}}, {"compose address field", 180, {57634, 57635, 57637, 40136}}}},
+      {"CommandRunPads.TheFileChoosersMenu", {{"file browser", 140, {40058, 40060, 40206, 40061, 40062, 40063}}}},
+      {"CommandRunPads.TheDecoratedPagesClipboardItems",
+       {{"decorated compose page", 158, {57635, 57634, 57637, 40092}},
+        {"decorated compose page", 182, {40095}, L"編集・形式"}}},
+      {"CommandRunPads.TheReplysQuotation", {{"compose page", 181, {40138}}}},
       {"CommandRunPads.TheOutboxListsOperationsHeldMenuAndSend",
        {{"mail list", 191, {40103, 40112, 40210}}, {"mail list", 161, {40095}}, {"mail list", 164, {40095, 40125}}}},
   };
@@ -110,8 +115,11 @@ inline const std::vector<RunRows>& ChosenRows() {
 
 inline const std::vector<RowsNotRun>& RowsNoRunChooses() {
   static const char* const kNoRunYet = "no run chooses it yet";
+  // The calendar and task items hand the mail to the device's own plug-in
+  // libraries and are on only where those load.
+  static const char* const kNoPlugins = "off: the desktop device has no calendar or task plug-in library";
   static const std::vector<RowsNotRun> rows = {
-      {{"file browser", 140, {40058, 40060, 40206, 40061, 40062, 40063, 40064}}, kNoRunYet},
+      {{"file browser", 140, {40064}}, kNoRunYet},
       {{"progress window", 171, {1082}}, kNoRunYet},
       {{"sub-pages", 148, {1, 2}}, kNoRunYet},
       {{"new account name", 150, {2}}, kNoRunYet},
@@ -124,14 +132,13 @@ inline const std::vector<RowsNotRun>& RowsNoRunChooses() {
       {{"picture view", 143, {2562, 2539, 40051, 40115, 2528, 40098, 40128}}, kNoRunYet},
       {{"picture view", 166, {2563, 40051, 40115, 2528}}, kNoRunYet},
       {{"template preview", 142, {1, 2}}, kNoRunYet},
-      {{"compose page", 181, {40089, 40138}}, kNoRunYet},
+      {{"compose page", 181, {40089}}, kNoRunYet},
       {{"compose page", 181, {40095}, L"その他"}, kNoRunYet},
       {{"decorated compose page", 182,
         {40125, 40070, 40089, 40083, 40220, 40215, 40071, 40138, 40143, 40156, 40124}},
        kNoRunYet},
       {{"decorated compose page", 182, {40095}, L"その他"}, kNoRunYet},
       {{"compose page with handwriting", 285, {57635, 57634, 57637, 40092}}, kNoRunYet},
-      {{"decorated compose page", 158, {57635, 57634, 57637, 40092}}, kNoRunYet},
       {{"decorated compose page", 158, {40164, 40165, 40166, 40167}},
        "the decorated page takes them out of the menu it shows, and the palette has no button for them"},
       {{"compose address field", 180, {40152}}, kNoRunYet},
@@ -141,12 +148,14 @@ inline const std::vector<RowsNotRun>& RowsNoRunChooses() {
       {{"text selection", 177, {40124, 57635}}, kNoRunYet},
       {{"reading page", 175, {2562, 40095}}, kNoRunYet},
       {{"reading page", 258, {2, 40095}}, kNoRunYet},
-      {{"reading page", 173, {40214, 40094, 40196, 40197}}, kNoRunYet},
-      {{"reading page", 259, {40214, 2528, 40153, 40196, 40197, 2}}, kNoRunYet},
+      {{"reading page", 173, {40214, 40094}}, kNoRunYet},
+      {{"reading page", 173, {40196, 40197}}, kNoPlugins},
+      {{"reading page", 259, {40214, 2528, 40153, 2}}, kNoRunYet},
+      {{"reading page", 259, {40196, 40197}}, kNoPlugins},
       {{"reading page", 260,
-        {2562, 40121, 2539, 40214, 2528, 40115, 40109, 2563, 40134, 40153, 40128, 40094, 40154, 40182, 40198, 40196,
-         40197, 2}},
+        {2562, 40121, 2539, 40214, 2528, 40115, 40109, 2563, 40134, 40153, 40128, 40094, 40154, 40182, 40198, 2}},
        kNoRunYet},
+      {{"reading page", 260, {40196, 40197}}, kNoPlugins},
       {{"reading page", 174, {40214, 2528, 40153, 40182, 40198, 2}}, kNoRunYet},
       {{"reading page link", 155, {40086, 40065, 57634, 40066, 40136}, L"URL"}, kNoRunYet},
       {{"reading page link", 155, {40098, 57634, 40066, 40136}, L"メール"}, kNoRunYet},

@@ -9,6 +9,7 @@
 // tests/app/commands/CommandRuns.h and fails when it did not choose one.
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -43,6 +44,9 @@ constexpr const wchar_t* kSheetTitle = L"T-VELA4メール ";
 // The compose page's fields, upright.
 constexpr int kToY = 100;
 constexpr int kSubjectY = 204;
+// The file chooser's first file, upright.
+constexpr int kFileX = 67;
+constexpr int kFileY = 305;
 
 std::string Utf8(const std::wstring& w) { return qv::WideToUtf8(w); }
 
@@ -117,6 +121,15 @@ class CommandRunPads : public TapRun {
     }
     Focus();
     In().Key(path[0] == 0 ? XK_F1 : XK_F2);
+    Steps(path, 1);
+    chosen_.insert(&r);
+  }
+  // The same by a tap on the soft key, for a screen whose bar the function
+  // keys do not reach (the file chooser's).
+  void ChooseByTaps(const CommandRow& r) {
+    const std::vector<int> path = PathOfRow(r);
+    ASSERT_FALSE(path.empty()) << RowName(r);
+    In().Tap(Current(), path[0] == 0 ? 120 : 360, 773);
     Steps(path, 1);
     chosen_.insert(&r);
   }
@@ -333,7 +346,9 @@ class CommandRunPads : public TapRun {
     choose();
     const Shot now = Keep("command-pads-" + std::to_string(r.resource) + "-" + std::to_string(r.item) + ".png");
     EXPECT_GT(Differing(was, now, 0, now.height), 0) << "the screen stayed as it was";
-    EXPECT_TRUE(Added(before).empty()) << "up: " << Titles(Added(before));
+    // The program's screens under the frame's title (the file chooser among
+    // them) may reach the device's window table a while after they came up.
+    for (const auto& [h, title] : Added(before)) EXPECT_EQ(title, kSheetTitle) << "up: " << Titles(Added(before));
     EXPECT_FALSE(MenuOpen()) << "the menu stayed open";
     return now;
   }
@@ -742,6 +757,115 @@ TEST_F(CommandRunPads, TheHistoriesTakeAnAddressOrNothing) {
   for (const std::wstring& address : mail.to) to += Utf8(address) + " ";
   EXPECT_NE(to.find("friend@example.jp"), std::string::npos) << to;
   EXPECT_EQ(to.find("clerk@example.jp"), std::string::npos) << to;
+}
+
+// The file chooser from the page menu's ファイル添付...: its views,
+// selection and new-folder items (140) by taps on its soft keys, 上へ last;
+// then a file chosen in it goes with the mail.
+TEST_F(CommandRunPads, TheFileChoosersMenu) {
+  if (IsSkipped()) return;
+  HWND sheet = StartCompose(false);
+  ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));
+  std::filesystem::create_directories(root_ + "/My Documents");
+  std::ofstream(root_ + "/My Documents/note.txt") << "attached note\r\n";
+  // The chooser up through `choose`; the windows before it.
+  const auto openChooser = [&](const std::function<void()>& choose, const std::string& shot) {
+    const auto before = Windows();
+    choose();
+    EXPECT_TRUE(Within(std::chrono::seconds(20), [&] { return !Added(before).empty(); }))
+        << "no file chooser\n" << Tail(ReadFile(log_));
+    Keep("command-pads-" + shot + ".png");
+    return before;
+  };
+  const auto fromMenu = [&] { ChooseByKeys(RowOf(181, 40070)); };
+  auto before = openChooser(fromMenu, "181-40070");
+  Shot now = Settled(pid_);
+  for (unsigned item : {40062u, 40061u, 40206u, 40063u}) {
+    now = ExpectChanged(RowOf(140, item), [&] { ChooseByTaps(RowOf(140, item)); }, now);
+  }
+  {
+    const auto inChooser = Windows();
+    ExpectUp(RowOf(140, 40060), [&] { ChooseByTaps(RowOf(140, 40060)); });
+    EXPECT_EQ(Windows(), inChooser);
+  }
+  now = ExpectChanged(RowOf(140, 40058), [&] { ChooseByTaps(RowOf(140, 40058)); }, Settled(pid_));
+  BackTo(before);
+
+  // Chosen again, the note taken.
+  before = openChooser(fromMenu, "181-40070-again");
+  In().Tap(Current(), kFileX, kFileY);  // the note
+  Keep("command-pads-140-chosen.png");
+  In().Tap(Current(), 425, 27);  // OK
+  EXPECT_TRUE(Within(std::chrono::seconds(20), [&] { return Added(before).empty(); })) << Titles(Added(before));
+  Keep("command-pads-attached.png");
+  const Email mail = StoredAsDraft(sheet, 181);
+  ASSERT_EQ(mail.attachments.size(), 1u);
+  EXPECT_EQ(Utf8(mail.attachments.front().displayName), "note.txt");
+}
+
+// The decorated page's 編集・形式 (158, shown in the menu's first popup) over
+// the body's last letter: copied, put in twice, cut, put in again, and the
+// last one deleted; the stored HTML holds what is left.
+TEST_F(CommandRunPads, TheDecoratedPagesClipboardItems) {
+  if (IsSkipped()) return;
+  HWND sheet = StartCompose(true);
+  ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));
+  TypeInBody("ab");
+  // The page menu's popup that 158 fills.
+  for (const CommandRow& r : kCommands) {
+    if (r.resource == 182 && r.item == 40095 && std::wstring(r.popup) == L"編集・形式") chosen_.insert(&r);
+  }
+  const auto choose = [&](unsigned item) {
+    ChooseByKeys(RowOf(158, item), {1, 0});
+    Keep("command-pads-158-" + std::to_string(item) + ".png");
+  };
+  const auto selectLast = [&] {
+    Focus();
+    In().Key(XK_End);
+    In().Key(XK_Left, true);
+  };
+  const auto end = [&] {
+    Focus();
+    In().Key(XK_End);
+  };
+  selectLast();
+  choose(57634);  // コピー
+  end();
+  choose(57637);  // "abb"
+  selectLast();
+  choose(57635);  // "ab"
+  end();
+  choose(57637);
+  choose(57637);  // "abbb"
+  selectLast();
+  choose(40092);  // "abb"
+  const Email mail = StoredAsDraft(sheet, 182);
+  const std::string html = Utf8(mail.htmlBody);
+  EXPECT_NE(html.find(">abb<"), std::string::npos) << html;
+}
+
+// A reply to a received mail: its 引用挿入 (181) puts the quoted mail in
+// the body, which the draft left by Back keeps.
+TEST_F(CommandRunPads, TheReplysQuotation) {
+  if (IsSkipped()) return;
+  StartOnSendBox();
+  HWND list = OpenList(0);
+  ASSERT_NE(list, nullptr);
+  const size_t drafts = CountStored(kAccount, trays_.drafts);
+  Focus();
+  In().Key(XK_Home);
+  const auto before = Windows();
+  ChooseByKeys(RowOf(163, 40189));  // 返信
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !Added(before).empty(); })) << Tail(ReadFile(log_));
+  Settled(pid_);
+  In().Tap(Current(), 200, 600);  // into the body
+  ExpectChanged(RowOf(181, 40138), [&] { ChooseByKeys(RowOf(181, 40138)); }, Settled(pid_));
+  BackTo(before);
+  ASSERT_EQ(CountStored(kAccount, trays_.drafts), drafts + 1) << "Back's question keeps the reply";
+  const std::vector<std::string> kept = RawStored(kAccount, trays_.drafts);
+  EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [](const std::string& raw) {
+    return raw.find("> body") != std::string::npos || raw.find(">body") != std::string::npos;
+  })) << (kept.empty() ? "" : kept.back());
 }
 
 }  // namespace
