@@ -184,6 +184,30 @@ class CommandRunPads : public TapRun {
     return mail;
   }
 
+  // The caret at the text's end, the last letter selected.
+  void SelectLastLetter() {
+    Focus();
+    In().Key(XK_End);
+    In().Key(XK_Left, true);
+  }
+  // Over a text "ab", the clipboard items through `choose`: the last letter
+  // copied, put in at the end, cut, and put in twice: "abbb".
+  void CopyPasteCut(const std::function<void(unsigned)>& choose) {
+    const auto end = [&] {
+      Focus();
+      In().Key(XK_End);
+    };
+    SelectLastLetter();
+    choose(57634);  // コピー
+    end();
+    choose(57637);  // 貼り付け: "abb"
+    SelectLastLetter();
+    choose(57635);  // 切り取り: "ab"
+    end();
+    choose(57637);
+    choose(57637);
+  }
+
   // --- The palette --------------------------------------------------------------
 
   // The palette's button of a menu, upright: two rows of six under the body.
@@ -677,24 +701,7 @@ TEST_F(CommandRunPads, TheBodyAndAddressFieldsClipboardMenus) {
     ChooseFromPopupAt(RowOf(159, item), [&] { In().RightTapAt(Current(), 300, 300); });
     Keep("command-pads-159-" + std::to_string(item) + ".png");
   };
-  const auto selectLast = [&] {
-    Focus();
-    In().Key(XK_End);
-    In().Key(XK_Left, true);
-  };
-  const auto end = [&] {
-    Focus();
-    In().Key(XK_End);
-  };
-  selectLast();
-  bodyMenu(57634);  // コピー
-  end();
-  bodyMenu(57637);  // 貼り付け: "abb"
-  selectLast();
-  bodyMenu(57635);  // 切り取り: "ab"
-  end();
-  bodyMenu(57637);
-  bodyMenu(57637);  // "abbb"
+  CopyPasteCut(bodyMenu);  // "abbb"
 
   // The To field: its address selected whole, then the menu of a hold on it.
   const auto toMenu = [&](unsigned item, bool select) {
@@ -819,25 +826,8 @@ TEST_F(CommandRunPads, TheDecoratedPagesClipboardItems) {
     ChooseByKeys(RowOf(158, item), {1, 0});
     Keep("command-pads-158-" + std::to_string(item) + ".png");
   };
-  const auto selectLast = [&] {
-    Focus();
-    In().Key(XK_End);
-    In().Key(XK_Left, true);
-  };
-  const auto end = [&] {
-    Focus();
-    In().Key(XK_End);
-  };
-  selectLast();
-  choose(57634);  // コピー
-  end();
-  choose(57637);  // "abb"
-  selectLast();
-  choose(57635);  // "ab"
-  end();
-  choose(57637);
-  choose(57637);  // "abbb"
-  selectLast();
+  CopyPasteCut(choose);  // "abbb"
+  SelectLastLetter();
   choose(40092);  // "abb"
   const Email mail = StoredAsDraft(sheet, 182);
   const std::string html = Utf8(mail.htmlBody);
