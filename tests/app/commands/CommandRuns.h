@@ -107,6 +107,7 @@ inline const std::vector<RunRows>& ChosenRows() {
        {{"decorated compose page", 158, {57635, 57634, 57637, 40092}},
         {"decorated compose page", 182, {40095}, L"編集・形式"}}},
       {"CommandRunPads.TheReplysQuotation", {{"compose page", 181, {40138}}}},
+      {"CommandRunPads.TheNewAccountNamePagesCancel", {{"new account name", 150, {2}}}},
       {"CommandRunPads.TheOutboxListsOperationsHeldMenuAndSend",
        {{"mail list", 191, {40103, 40112, 40210}}, {"mail list", 161, {40095}}, {"mail list", 164, {40095, 40125}}}},
   };
@@ -122,7 +123,6 @@ inline const std::vector<RowsNotRun>& RowsNoRunChooses() {
       {{"file browser", 140, {40064}}, kNoRunYet},
       {{"progress window", 171, {1082}}, kNoRunYet},
       {{"sub-pages", 148, {1, 2}}, kNoRunYet},
-      {{"new account name", 150, {2}}, kNoRunYet},
       {{"text pages", 147, {2502, 57634}}, kNoRunYet},
       {{"handwriting page", 141,
         {40125, 40052, 40190, 40159, 40191, 40192, 40193, 40194, 40180, 40181, 40179, 40083, 40124, 57635, 57634,

@@ -858,4 +858,28 @@ TEST_F(CommandRunPads, TheReplysQuotation) {
   })) << (kept.empty() ? "" : kept.back());
 }
 
+// A new account's name page (150) left by its キャンセル: the page goes and
+// no account sheet follows.
+TEST_F(CommandRunPads, TheNewAccountNamePagesCancel) {
+  if (IsSkipped()) return;
+  StartOnSendBox();
+  In().Tap(Current(), 100, 357);  // 設定
+  ASSERT_TRUE(AwaitTitled(L"設定")) << Tail(ReadFile(log_));
+  Settled(pid_);
+  In().Tap(Current(), 140, 219);  // アカウント設定
+  ASSERT_TRUE(AwaitTitled(L"アカウント一覧")) << Tail(ReadFile(log_));
+  Settled(pid_);
+  In().Tap(Current(), 124, 640);  // 新規作成
+  ASSERT_TRUE(AwaitTitled(L"アカウント名入力")) << Tail(ReadFile(log_));
+  HWND page = Titled(L"アカウント名入力");
+  Settled(pid_);
+  In().Type("spare");
+  Keep("command-pads-150-name.png");
+  ChooseByKeys(RowOf(150, 2));
+  EXPECT_TRUE(AwaitGone(page)) << "キャンセル left the name page up";
+  Keep("command-pads-150-2.png");
+  EXPECT_FALSE(Within(std::chrono::seconds(3), [&] { return Titled(L"設定：spare") != nullptr; }));
+  EXPECT_TRUE(Titled(L"アカウント一覧"));
+}
+
 }  // namespace
