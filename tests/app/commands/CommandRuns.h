@@ -108,6 +108,8 @@ inline const std::vector<RunRows>& ChosenRows() {
         {"decorated compose page", 182, {40095}, L"編集・形式"}}},
       {"CommandRunPads.TheReplysQuotation", {{"compose page", 181, {40138}}}},
       {"CommandRunPads.TheNewAccountNamePagesCancel", {{"new account name", 150, {2}}}},
+      {"CommandRunPads.TheSelectionModesBars",
+       {{"text selection", 176, {40124, 57634}}, {"text selection", 177, {40124, 57635}}}},
       {"CommandRunPads.TheOutboxListsOperationsHeldMenuAndSend",
        {{"mail list", 191, {40103, 40112, 40210}}, {"mail list", 161, {40095}}, {"mail list", 164, {40095, 40125}}}},
   };
@@ -144,8 +146,6 @@ inline const std::vector<RowsNotRun>& RowsNoRunChooses() {
       {{"compose address field", 180, {40152}}, kNoRunYet},
       {{"compose address label", 154, {40083, 40220, 40215}}, kNoRunYet},
       {{"compose attachments", 153, {40070}}, kNoRunYet},
-      {{"text selection", 176, {40124, 57634}}, kNoRunYet},
-      {{"text selection", 177, {40124, 57635}}, kNoRunYet},
       {{"reading page", 175, {2562, 40095}}, kNoRunYet},
       {{"reading page", 258, {2, 40095}}, kNoRunYet},
       {{"reading page", 173, {40214, 40094}}, kNoRunYet},

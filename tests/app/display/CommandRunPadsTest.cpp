@@ -882,4 +882,55 @@ TEST_F(CommandRunPads, TheNewAccountNamePagesCancel) {
   EXPECT_TRUE(Titled(L"アカウント一覧"));
 }
 
+// 範囲選択 on the compose page's body steps a selection mode: first its bar
+// (176) while the arrows move the caret, then, with 176's 範囲選択終了, the
+// anchored bar (177) while the arrows stretch the selection. 177's 切り取り
+// cuts what was stretched over (the mode stays), its 範囲選択終了 ends the
+// mode; 176's コピー copies a selection made before. The stored body says
+// what went.
+TEST_F(CommandRunPads, TheSelectionModesBars) {
+  if (IsSkipped()) return;
+  HWND sheet = StartCompose(false);
+  ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));
+  TypeInBody("abc");
+  const Shot page = Settled(pid_);
+  // The bar changed to another one (the page's own when `back`).
+  const auto bar = [&](const CommandRow& r, bool back) {
+    ChooseByKeys(r);
+    const Shot now = Keep("command-pads-" + std::to_string(r.resource) + "-" + std::to_string(r.item) + ".png");
+    if (back) {
+      EXPECT_EQ(Differing(page, now, 745, 800), 0) << RowName(r) << ": the page's bar is not back";
+    } else {
+      EXPECT_GT(Differing(page, now, 745, 800), 100) << RowName(r) << ": the bar stayed the page's";
+    }
+    return now;
+  };
+  Focus();
+  In().Key(XK_Home);
+  In().Key(XK_Right);
+  const Shot selecting = bar(RowOf(181, 40124), false);
+  const Shot anchored = bar(RowOf(176, 40124), false);
+  EXPECT_GT(Differing(selecting, anchored, 745, 800), 100) << "176's 範囲選択終了 did not anchor";
+  Focus();
+  In().Key(XK_Right);  // "b"
+  const Shot cut = bar(RowOf(177, 57635), false);  // "ac"; the mode stays
+  EXPECT_GT(Differing(anchored, cut, 255, 300), 0) << "切り取り left the body as it was";
+  bar(RowOf(177, 40124), true);
+  // "a" selected, then copied from the selection bar and put in at the end.
+  Focus();
+  In().Key(XK_Home);
+  In().Key(XK_Right, true);
+  bar(RowOf(181, 40124), false);
+  ChooseByKeys(RowOf(176, 57634));
+  Keep("command-pads-176-57634.png");
+  // Out of the mode (it stays after a copy): anchored, then ended.
+  bar(RowOf(176, 40124), false);
+  bar(RowOf(177, 40124), true);
+  Focus();
+  In().Key(XK_End);
+  ChooseFromPopupAt(RowOf(159, 57637), [&] { In().RightTapAt(Current(), 300, 300); });  // 貼り付け
+  const Email mail = StoredAsDraft(sheet, 181);
+  EXPECT_EQ(Utf8(mail.body).substr(0, 3), "aca") << Utf8(mail.body);
+}
+
 }  // namespace
