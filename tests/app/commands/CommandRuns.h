@@ -110,6 +110,8 @@ inline const std::vector<RunRows>& ChosenRows() {
       {"CommandRunPads.TheNewAccountNamePagesCancel", {{"new account name", 150, {2}}}},
       {"CommandRunPads.TheSelectionModesBars",
        {{"text selection", 176, {40124, 57634}}, {"text selection", 177, {40124, 57635}}}},
+      {"CommandRunPads.TheTextPageBesideAHandwritingPageClipboardItems",
+       {{"compose page with handwriting", 285, {57635, 57634, 57637, 40092}}, {"compose page", 157, {40185}}}},
       {"CommandRunPads.TheOutboxListsOperationsHeldMenuAndSend",
        {{"mail list", 191, {40103, 40112, 40210}}, {"mail list", 161, {40095}}, {"mail list", 164, {40095, 40125}}}},
   };
@@ -140,7 +142,6 @@ inline const std::vector<RowsNotRun>& RowsNoRunChooses() {
         {40125, 40070, 40089, 40083, 40220, 40215, 40071, 40138, 40143, 40156, 40124}},
        kNoRunYet},
       {{"decorated compose page", 182, {40095}, L"その他"}, kNoRunYet},
-      {{"compose page with handwriting", 285, {57635, 57634, 57637, 40092}}, kNoRunYet},
       {{"decorated compose page", 158, {40164, 40165, 40166, 40167}},
        "the decorated page takes them out of the menu it shows, and the palette has no button for them"},
       {{"compose address field", 180, {40152}}, kNoRunYet},

@@ -933,4 +933,30 @@ TEST_F(CommandRunPads, TheSelectionModesBars) {
   EXPECT_EQ(Utf8(mail.body).substr(0, 3), "aca") << Utf8(mail.body);
 }
 
+// A text mail given a handwriting page (157's 手書きを追加, answered yes):
+// its text page's 編集・形式 (285) over the body's last letter, as on the
+// decorated page; the stored body holds what is left.
+TEST_F(CommandRunPads, TheTextPageBesideAHandwritingPageClipboardItems) {
+  if (IsSkipped()) return;
+  HWND sheet = StartCompose(false);
+  ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));
+  TypeInBody("ab");
+  ChooseByKeys(RowOf(157, 40185), {1, 0});  // 手書きを追加
+  AnswerYes();
+  Keep("command-pads-285-handwriting.png");
+  In().Tap(Current(), 130, 720);  // the 本文 tab
+  Settled(pid_);
+  In().Tap(Current(), 300, 290);  // into the body
+  const auto choose = [&](unsigned item) {
+    ChooseByKeys(RowOf(285, item), {1, 0});
+    Keep("command-pads-285-" + std::to_string(item) + ".png");
+  };
+  CopyPasteCut(choose);  // "abbb"
+  SelectLastLetter();
+  choose(40092);  // "abb"
+  const Email mail = StoredAsDraft(sheet, 181);
+  EXPECT_EQ(Utf8(mail.body).substr(0, 3), "abb") << Utf8(mail.body);
+  EXPECT_EQ(Utf8(mail.body).find("abbb"), std::string::npos) << Utf8(mail.body);
+}
+
 }  // namespace
