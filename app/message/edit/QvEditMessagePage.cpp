@@ -771,7 +771,11 @@ void QvEditMessagePage::OnUpdateInputMethod(CCmdUI* ui) {
 void QvEditMessagePage::OnUpdateInputPad(CCmdUI* ui) {
   HWND focus = ::GetFocus();
   CWnd* subject = Field(kSubjectRow);
-  ui->Enable((m_body && m_body->m_hWnd == focus) || (subject && subject->m_hWnd == focus));
+  const bool inSubject = subject && subject->m_hWnd == focus;
+  const bool inBody = m_body && m_body->m_hWnd == focus;
+  ui->Enable(inBody || inSubject);
+  // The pad about to be opened serves the field the menu was opened over.
+  if (inBody || inSubject) m_focusInBody = inBody ? 1 : 0;
 }
 
 // --- the plain page --------------------------------------------------------------------

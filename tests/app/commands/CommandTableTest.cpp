@@ -4,8 +4,11 @@
 // still stands in the resources, so neither can change without the other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -19,6 +22,7 @@
 #include "platform/ui/input/Keyboard.h"
 #include "platform/ui/menu/Accelerator.h"
 #include "platform/ui/menu/Menu.h"
+#include "tests/app/commands/CommandRuns.h"
 #include "tests/app/commands/CommandTable.h"
 
 namespace {
@@ -128,6 +132,66 @@ TEST(CommandTableTest, TheLaunchersHaveOneRowAPlace) {
   }
   EXPECT_EQ(places["launcher"], (std::set<unsigned>{0, 1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(places["settings launcher"], (std::set<unsigned>{0, 1, 2, 3}));
+}
+
+// The names of the real-program runs, "Suite.Test", from their sources.
+std::set<std::string> DisplayRuns() {
+  std::set<std::string> runs;
+  const std::regex test(R"(TEST_F\(\s*(\w+)\s*,\s*(\w+)\s*\))");
+  for (const auto& file : std::filesystem::directory_iterator(Env("QV_SOURCE_DIR") + "/tests/app/display")) {
+    if (file.path().extension() != ".cpp") continue;
+    std::ifstream in(file.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::sregex_iterator m(text.begin(), text.end(), test), end; m != end; ++m) {
+      runs.insert((*m)[1].str() + "." + (*m)[2].str());
+    }
+  }
+  return runs;
+}
+
+std::string RowText(const CommandRow& r) {
+  std::ostringstream s;
+  s << r.screen << " " << r.resource << " [" << qv::WideToUtf8(r.popup) << "] " << r.item << " "
+    << qv::WideToUtf8(r.label);
+  return s.str();
+}
+
+// Every row is chosen by a run that CommandRuns.h names, or stands among the
+// rows no run chooses with its reason, never both; each run named is a test
+// of tests/app/display, and each item named is a row of the table.
+TEST(CommandTableTest, EveryRowIsChosenByARunOrSaysWhyNot) {
+  const std::set<std::string> runs = DisplayRuns();
+  ASSERT_GT(runs.size(), 20u) << "the runs' sources were not read";
+  std::vector<const RowSet*> chosen, excused;
+  for (const RunRows& run : ChosenRows()) {
+    EXPECT_TRUE(runs.count(run.run)) << "no run " << run.run;
+    for (const RowSet& set : run.rows) chosen.push_back(&set);
+  }
+  for (const RowsNotRun& n : RowsNoRunChooses()) {
+    EXPECT_NE(std::string(n.reason), "") << n.rows.screen << " " << n.rows.resource;
+    excused.push_back(&n.rows);
+  }
+  for (const std::vector<const RowSet*>* sets : {&chosen, &excused}) {
+    for (const RowSet* set : *sets) {
+      for (unsigned item : set->items) {
+        const bool found = std::any_of(std::begin(kCommands), std::end(kCommands), [&](const CommandRow& r) {
+          return r.item == item && InSet(*set, r);
+        });
+        EXPECT_TRUE(found) << "no row " << set->screen << " " << set->resource << " " << item;
+      }
+    }
+  }
+  const auto in = [](const std::vector<const RowSet*>& sets, const CommandRow& r) {
+    return std::any_of(sets.begin(), sets.end(), [&](const RowSet* set) { return InSet(*set, r); });
+  };
+  std::string unchosen;
+  for (const CommandRow& r : kCommands) {
+    const bool run = in(chosen, r);
+    const bool why = in(excused, r);
+    EXPECT_FALSE(run && why) << "chosen, and listed as chosen by no run: " << RowText(r);
+    if (!run && !why) unchosen += "\n  " + RowText(r);
+  }
+  EXPECT_EQ(unchosen, "") << "rows no run chooses:";
 }
 
 }  // namespace

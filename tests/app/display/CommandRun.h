@@ -28,6 +28,8 @@
 #include "platform/kernel/Library.h"
 #include "platform/ui/menu/Menu.h"
 #include "tests/app/commands/CommandTable.h"
+#include "tests/app/display/MenuPath.h"
+#include "tests/app/display/ProgramWindows.h"
 #include "tests/app/display/RunAccount.h"
 #include "tests/app/support/ProgramRoot.h"
 #include "tests/support/DovecotPeer.h"
@@ -40,52 +42,11 @@ namespace qv::test {
 inline constexpr const wchar_t* kAccount = L"仕事";
 inline constexpr const wchar_t* kOther = L"個人";
 inline constexpr const wchar_t* kFrameTitle = L"T-VELA4メール ";
-inline constexpr const wchar_t* kBoxTitles[] = {L"確認", L"お知らせ", L"警告", L"エラー"};
 
 inline std::string Utf8(const std::wstring& w) { return qv::WideToUtf8(w); }
 
-inline std::string Name(const CommandRow& r) {
-  std::ostringstream s;
-  s << r.screen << " " << r.resource << " [" << Utf8(r.popup) << "] " << r.item << " " << Utf8(r.label);
-  return s.str();
-}
-
-// The resource library, as the program loads it, for the menus' layout.
-inline HMODULE Resources() {
-  static HMODULE res = [] {
-    const char* bin = std::getenv("QV_BINARY_DIR");
-    ::setenv("QVMAIL_LIBRARY_PATH", (std::string(bin ? bin : ".") + "/outside/QvMailRes").c_str(), 1);
-    return LoadLibraryW(L"QvMailRes.dll");
-  }();
-  return res;
-}
-
-inline std::wstring ItemText(HMENU menu, int position) {
-  wchar_t text[256] = {};
-  GetMenuStringW(menu, static_cast<UINT>(position), text, 256, MF_BYPOSITION);
-  return text;
-}
-
-// The places from the top of `menu` down to the row's item: each the
-// item's place among the level's items that are not separators (what the
-// arrow keys step over).
-inline bool PathTo(HMENU menu, const std::wstring& popup, const CommandRow& r, std::vector<int>* path) {
-  int step = 0;
-  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-    // A popup's state carries its item count in the high byte: only other
-    // items can be separators.
-    HMENU sub = GetSubMenu(menu, i);
-    if (!sub && (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR)) continue;
-    path->push_back(step++);
-    if (sub) {
-      if (PathTo(sub, ItemText(menu, i), r, path)) return true;
-    } else if (GetMenuItemID(menu, i) == r.item && popup == r.popup && ItemText(menu, i) == r.label) {
-      return true;
-    }
-    path->pop_back();
-  }
-  return false;
-}
+inline std::string Name(const CommandRow& r) { return RowName(r); }
+inline HMODULE Resources() { return MenuResources(); }
 
 class CommandRunBase : public TapRun {
  protected:
@@ -230,52 +191,13 @@ class CommandRunBase : public TapRun {
     return m && m->Write(raw);
   }
 
-  // The program's top-level windows now (the device's table lists them with
-  // their class and title; whether one is shown is the screen's to say).
-  std::map<HWND, std::wstring> Windows() {
-std::map<HWND, std::wstring> out;
-    for (HWND h : TopLevelWindows()) {
-      DWORD pid = 0;
-      GetWindowThreadProcessId(h, &pid);
-      if (pid != static_cast<DWORD>(pid_)) continue;
-      // Menus are looked at on the screen, not as windows.
-      wchar_t cls[32] = {};
-      GetClassNameW(h, cls, 32);
-      if (std::wstring(cls) == L"MNU") continue;
-      wchar_t title[128] = {};
-      GetWindowTextW(h, title, 128);
-      // A screen's soft-key bar is a window of its own, without a title.
-      if (title[0]) out[h] = title;
-    }
-    return out;
-  }
-  bool MenuOpen() {
-    for (HWND h : TopLevelWindows()) {
-      DWORD pid = 0;
-      GetWindowThreadProcessId(h, &pid);
-      wchar_t cls[32] = {};
-      GetClassNameW(h, cls, 32);
-      if (pid == static_cast<DWORD>(pid_) && std::wstring(cls) == L"MNU") return true;
-    }
-    return false;
-  }
+  std::map<HWND, std::wstring> Windows() { return ProgramWindows(pid_); }
+  bool MenuOpen() { return ProgramMenuOpen(pid_); }
   std::map<HWND, std::wstring> Added(const std::map<HWND, std::wstring>& before) {
-    std::map<HWND, std::wstring> added;
-    for (const auto& [h, title] : Windows()) {
-      if (!before.count(h)) added[h] = title;
-    }
-    return added;
+    return WindowsAdded(pid_, before);
   }
-  // The three-button boxes set their title off by a space.
-  static bool IsBox(const std::wstring& title) {
-    const std::wstring bare = title.substr(std::min(title.find_first_not_of(L' '), title.size()));
-    return std::any_of(std::begin(kBoxTitles), std::end(kBoxTitles), [&](const wchar_t* t) { return bare == t; });
-  }
-  static std::string Titles(const std::map<HWND, std::wstring>& windows) {
-    std::string s;
-    for (const auto& [h, title] : windows) s += "\"" + Utf8(title) + "\" ";
-    return s;
-  }
+  static bool IsBox(const std::wstring& title) { return IsBoxTitle(title); }
+  static std::string Titles(const std::map<HWND, std::wstring>& windows) { return TitleList(windows); }
 
   // Keys go to the program's window.
   void Focus() {

@@ -25,6 +25,7 @@
 
 #include "platform/imaging/Imaging.h"
 #include "platform/ui/window/Window.h"
+#include "tests/app/display/ProgramWindows.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -127,18 +128,6 @@ inline HWND AwaitWindow(const wchar_t* title, HWND other = nullptr, const wchar_
     return found != nullptr;
   });
   return found;
-}
-
-// Every top-level window on the device, of every process.
-inline std::vector<HWND> TopLevelWindows() {
-  std::vector<HWND> all;
-  EnumWindows(
-      [](HWND h, LPARAM p) {
-        reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&all));
-  return all;
 }
 
 // The exit code once the process ended within the limit; -1 otherwise.
