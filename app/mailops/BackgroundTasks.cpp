@@ -6,7 +6,8 @@
 
 #include "app/mailops/FolderOperations.h"
 #include "app/mailops/MailTaskState.h"
-#include "app/mailops/TaskAccount.h"
+#include "app/mailops/session/TaskAccount.h"
+#include "app/mailops/session/UiSession.h"
 #include "app/protocol/Commands.h"
 #include "platform/kernel/Debug.h"
 #include "platform/kernel/Sync.h"
