@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
 #include "app/foundation/MessageBoxes.h"
 #include "app/foundation/UiRegistry.h"
+#include "app/mailops/MailTaskState.h"
 #include "app/mailops/WindowRegistry.h"
 #include "app/mailops/session/UiSession.h"
 #include "engine/public/foundation/QvMiddleError.h"
@@ -31,25 +30,6 @@ constexpr uint32_t kNameMask = 1;
 constexpr UINT kFolderOrderNotSavedText = 20290;
 constexpr const wchar_t* kReceiveBoxName = L"受信ﾎﾞｯｸｽ";
 constexpr const wchar_t* kSendBoxName = L"送信ﾎﾞｯｸｽ";
-
-// The repairs that hold the background receives off, and their end.
-std::mutex AutoReceiveHoldLock;
-std::condition_variable AutoReceiveHoldEnded;
-int AutoReceiveHolds = 0;
-
-class AutoReceiveHold {
- public:
-  AutoReceiveHold() {
-    std::lock_guard<std::mutex> hold(AutoReceiveHoldLock);
-    ++AutoReceiveHolds;
-  }
-  ~AutoReceiveHold() {
-    std::lock_guard<std::mutex> hold(AutoReceiveHoldLock);
-    if (--AutoReceiveHolds == 0) AutoReceiveHoldEnded.notify_all();
-  }
-  AutoReceiveHold(const AutoReceiveHold&) = delete;
-  AutoReceiveHold& operator=(const AutoReceiveHold&) = delete;
-};
 
 DWORD SystemId(int kind) {
   DWORD id = 0;
@@ -492,15 +472,7 @@ bool RecoverEntry(DWORD folderId, uint32_t code) {
   return storage->RecoverMessageEntry(folderId);
 }
 
-bool IsAutoReceiveHeld() {
-  std::lock_guard<std::mutex> hold(AutoReceiveHoldLock);
-  return AutoReceiveHolds > 0;
-}
 
-void WaitWhileAutoReceiveHeld() {
-  std::unique_lock<std::mutex> hold(AutoReceiveHoldLock);
-  AutoReceiveHoldEnded.wait(hold, [] { return AutoReceiveHolds == 0; });
-}
 
 void BroadcastFolderAndRootRefresh(uint32_t folderId) {
   BroadcastFolderRefresh(folderId);

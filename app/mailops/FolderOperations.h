@@ -72,8 +72,3 @@ int CountCurrentAccountUnread();
 // Repairs the folder's entry list when `code` asks for it, with the
 // automatic receive held off meanwhile (the stored setting is not touched).
 bool RecoverEntry(DWORD folderId, uint32_t code);
-// True while a repair holds the automatic receive off.
-bool IsAutoReceiveHeld();
-// Returns once no repair holds the background receives off: the automatic
-// and periodic threads wait here before they receive.
-void WaitWhileAutoReceiveHeld();

@@ -68,6 +68,7 @@ struct UiState {
   // Read from any thread: an error box of a task thread goes over it.
   std::atomic<HWND> mainHandle{nullptr};
   Published published;
+  MessageWindowState messageWindows;
 };
 
 UiState& State() {
@@ -209,6 +210,8 @@ bool CaptureMailTaskAccount(MailTaskAccount* account) {
 }
 
 bool CurrentTaskAccount(MailTaskAccount* account) { return State().published.Get(account); }
+
+MessageWindowState& MessageWindows() { return State().messageWindows; }
 
 void SetCurrentOperationId(UINT id) { DetailStringId = id; }
 

@@ -92,6 +92,15 @@ bool CaptureMailTaskAccount(MailTaskAccount* account);
 // false when none is open.
 bool CurrentTaskAccount(MailTaskAccount* account);
 
+// What the message windows keep on the UI thread whatever the account.
+struct MessageWindowState {
+  // The sub-folder of the temporary files the next window loads into.
+  CString tempFolderName;
+  // Templates loaded so far: each load has part folders of its own.
+  DWORD templateLoads = 0;
+};
+MessageWindowState& MessageWindows();
+
 // The operation named by the next error box of text 20134.
 void SetCurrentOperationId(UINT id);
 // Shows the engine-error box for `code` over the main window.
