@@ -89,6 +89,11 @@ const Planted kCases[] = {
      "app/mailops/session may not include"},
     {"app/mailops/session/Planted.cpp", "#include \"app/mailops/QvAccountSettings.h\"", nullptr},
     {"app/mailops/Planted.cpp", "#include \"app/mailops/session/UiSession.h\"", nullptr},
+    // The operations stand below the tasks, and the tasks below the windows.
+    {"app/mailops/Planted.cpp", "#include \"app/mailops/tasks/BackgroundTasks.h\"", "app/mailops may not include"},
+    {"app/mailops/tasks/Planted.cpp", "#include \"app/mailops/dialogs/QvProgressDlg.h\"",
+     "app/mailops/tasks may not include"},
+    {"app/mailops/tasks/Planted.cpp", "#include \"app/mailops/FolderOperations.h\"", nullptr},
     {"app/shell/mailbox/Planted.cpp", "#include \"app/shell/QvSetMessageFolderNameDlg.h\"", nullptr},
     {"app/mailops/dialogs/Planted.cpp", "#include \"app/mailops/CurrentAccount.h\"", nullptr},
     {"app/message/sheet/Planted.cpp", "#include \"app/message/tools/QvToolPage.h\"", nullptr},

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app/mailops/BackgroundTasks.h"
 #include "app/mailops/MailTaskState.h"
-#include "app/mailops/NotifySinks.h"
-#include "app/mailops/QvRasHolder.h"
+#include "app/mailops/tasks/BackgroundTasks.h"
+#include "app/mailops/tasks/NotifySinks.h"
+#include "app/mailops/tasks/QvRasHolder.h"
 #include "app/protocol/Commands.h"
 #include "app/protocol/WindowMessages.h"
 #include "engine/public/store/QvMessageImporter.h"

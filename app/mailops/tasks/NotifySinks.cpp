@@ -1,4 +1,4 @@
-#include "app/mailops/NotifySinks.h"
+#include "app/mailops/tasks/NotifySinks.h"
 
 #include "app/mailops/MailTaskState.h"
 #include "app/protocol/WindowMessages.h"

@@ -1,4 +1,4 @@
-#include "app/mailops/BackgroundTasks.h"
+#include "app/mailops/tasks/BackgroundTasks.h"
 
 #include <atomic>
 #include <mutex>
