@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/foundation/MessageBoxes.h"
+#include "platform/framework/CWinApp.h"
 #include "platform/kernel/Library.h"
 #include "platform/kernel/ScopedKernel.h"
 #include "platform/pim/ChooseContact.h"
@@ -144,9 +145,7 @@ bool SaveToPhoneBook(HWND owner, const std::wstring& text, int kind, int existin
 void SetContactsHooks(const ContactsHooks& hooks) { Hooks = hooks; }
 
 CallSlots ContactsCallSlots() {
-  return {{"ContactsHooks.clearHeaderCache", Hooks.clearHeaderCache != nullptr},
-          {"ContactsHooks.mainWindow", Hooks.mainWindow != nullptr},
-          {"ContactsHooks.chooseHistory", Hooks.chooseHistory != nullptr}};
+  return {{"ContactsHooks.chooseHistory", Hooks.chooseHistory != nullptr}};
 }
 
 bool AcquirePoomSession() {
@@ -184,11 +183,10 @@ bool LookupContactName(const std::wstring& address, std::wstring* name) {
 bool ReadItemString(const Contact& item, std::wstring* text) { return item.GetProp(PIMPR_FILEAS, text); }
 
 void NotifyContactsChanged() {
-  if (Hooks.clearHeaderCache != nullptr) Hooks.clearHeaderCache();
   ListCache.Clear();
   LookupCache.Clear();
-  HWND main = Hooks.mainWindow != nullptr ? Hooks.mainWindow() : nullptr;
-  if (main != nullptr) PostMessageW(main, kContactsChangedMessage, 0, 0);
+  CWnd* main = AfxGetMainWnd();
+  if (main != nullptr && main->GetSafeHwnd() != nullptr) PostMessageW(main->GetSafeHwnd(), kContactsChangedMessage, 0, 0);
 }
 
 bool ChooseContactAddress(HWND owner, std::wstring* address, int source) {

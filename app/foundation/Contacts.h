@@ -20,13 +20,10 @@ constexpr size_t kContactCacheSize = 100;
 
 enum ContactSource { kFromContacts = 0, kFromRecvHistory = 1, kFromSendHistory = 2 };
 
-// What the mail operations and the shell lend the contacts: the mail lists'
-// header cache, the main window, and the history dialog (mode 0 receive, 1
-// send: -1 when its list could not be loaded, 1 with the chosen entry's
-// name and address when it ended with OK and one was chosen, else 0).
+// The history screen, which the shell owns above this layer (mode 0
+// receive, 1 send: -1 when its list could not be loaded, 1 with the chosen
+// entry's name and address when it ended with OK and one was chosen, else 0).
 struct ContactsHooks {
-  void (*clearHeaderCache)() = nullptr;
-  HWND (*mainWindow)() = nullptr;
   int (*chooseHistory)(HWND owner, int mode, std::wstring* name, std::wstring* address) = nullptr;
 };
 void SetContactsHooks(const ContactsHooks& hooks);
@@ -39,6 +36,8 @@ bool HasContactsWithEmail();
 bool FindContactByEmail(const std::wstring& address, std::wstring* name, std::optional<CEOID> oid = std::nullopt);
 bool LookupContactName(const std::wstring& address, std::wstring* name);
 bool ReadItemString(const qv::pim::Contact& item, std::wstring* text);
+// Forgets the names both caches hold and posts kContactsChangedMessage to the
+// application's main window, which drops whatever it made from them.
 void NotifyContactsChanged();
 bool ChooseContactAddress(HWND owner, std::wstring* address, int source);
 

@@ -49,10 +49,6 @@ constexpr UINT kSendBoxNameText = 20107;
 constexpr UINT kNoticeText = 20126;
 constexpr UINT kDetailText = 20134;
 constexpr UINT kArgumentTexts[] = {20114, 20127};
-constexpr int kSendBoxKind = 3;
-
-SystemFolderItemLookup g_folderLookup = nullptr;
-
 // Callers pass (LPCWSTR)-1 when they have nothing to add.
 LPCWSTR ArgumentText(LPCWSTR argument) {
   return argument && reinterpret_cast<uintptr_t>(argument) != static_cast<uintptr_t>(-1) ? argument : L"";
@@ -66,10 +62,7 @@ CString Filled(UINT stringId, LPCWSTR value) {
 
 void ShowRow(UINT stringId, HWND owner, LPCWSTR argument) {
   if (stringId == kSendBoxNameText) {
-    QvSystemFolderItem sendBox;
-    if (g_folderLookup && g_folderLookup(kSendBoxKind, &sendBox)) {
-      ShowErrorBox(owner, Filled(stringId, sendBox.displayName));
-    }
+    if (*ArgumentText(argument) != L'\0') ShowErrorBox(owner, Filled(stringId, argument));
     return;
   }
   for (UINT id : kArgumentTexts) {
@@ -97,9 +90,6 @@ const QvMiddleErrorRow* FindQvMiddleErrorRow(uint32_t code) {
   return nullptr;
 }
 
-void SetSystemFolderItemLookup(SystemFolderItemLookup lookup) { g_folderLookup = lookup; }
-
-CallSlots QvMiddleErrorCallSlots() { return {{"SystemFolderItemLookup", g_folderLookup != nullptr}}; }
 
 int ShowQvMiddleError(uint32_t code, HWND owner, LPCWSTR argument) {
   if (HWND active = GetActiveWindow()) owner = active;

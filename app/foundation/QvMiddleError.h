@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/foundation/CallSlots.h"
 #include "platform/framework/CString.h"
 #include "platform/ui/WinUser.h"
 
@@ -30,23 +29,9 @@ const QvMiddleErrorRow* FindQvMiddleErrorRow(uint32_t code);
 // thread may read it, hence atomic.
 extern std::atomic<UINT> DetailStringId;
 
-// One system folder of the current account as the mail operations give it.
-struct QvSystemFolderItem {
-  CString displayName;
-  int unread = 0;
-  int kind = 0;  // 0 to 3
-  DWORD folderId = 0;
-  bool childUnread = false;
-};
-// The mail operations install their GetSystemFolderItem here; without one
-// the lookup fails (and a box that needs a folder's name is not shown).
-using SystemFolderItemLookup = bool (*)(int kind, QvSystemFolderItem* out);
-void SetSystemFolderItemLookup(SystemFolderItemLookup lookup);
-// The lookup as a slot, for the start-up check.
-CallSlots QvMiddleErrorCallSlots();
-
 // Shows the box for `code` over the active window (else `owner`), unless a
 // close is pending; `argument` fills the texts that take one (null or
-// (LPCWSTR)-1: none). Writes the code as "DetailCode". Returns the row's
-// close flag, 0 when no row holds the code.
+// (LPCWSTR)-1: none), the send box's name for the empty-send-box text, which
+// is not shown without it. Writes the code as "DetailCode". Returns the
+// row's close flag, 0 when no row holds the code.
 int ShowQvMiddleError(uint32_t code, HWND owner, LPCWSTR argument);

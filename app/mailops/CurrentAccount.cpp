@@ -50,17 +50,6 @@ std::unique_ptr<MailSession> OpenSession(const std::wstring& name) {
 
 }  // namespace
 
-bool LookupSystemFolder(int kind, QvSystemFolderItem* out) {
-  QvFolderItem item;
-  if (!GetSystemFolderItem(kind, &item)) return false;
-  out->displayName = item.name;
-  out->unread = item.unread;
-  out->kind = item.kind;
-  out->folderId = item.folderId;
-  out->childUnread = item.childUnread;
-  return true;
-}
-
 bool OpenCurrentAccount(const std::wstring& name) {
   if (!IsMailOpsOwnerThread() || IsAccountTaskRunning()) return false;
   CWaitCursor wait;

@@ -9,10 +9,6 @@
 #include "app/foundation/QvMiddleError.h"
 #include "app/mailops/session/UiSession.h"
 
-// A box of the current account for the error boxes that name one (the
-// foundation's SystemFolderItemLookup); false when it cannot be had.
-bool LookupSystemFolder(int kind, QvSystemFolderItem* out);
-
 // Closes the open account and opens `name` with its storage, rules and
 // folders. Refused (false, nothing changed) off the owner thread and while a
 // task works on the open account. When the named account cannot be opened,

@@ -9,6 +9,7 @@
 #include "engine/public/content/EmlCompose.h"
 #include "engine/content/HeaderText.h"
 #include "engine/content/HeaderWords.h"
+#include "engine/public/content/HtmlCreater.h"
 #include "engine/content/JapaneseCharset.h"
 #include "engine/foundation/MailMemory.h"
 #include "engine/content/MimeSupport.h"
@@ -87,6 +88,10 @@ bool Rfc2231Section(const std::string& param, const std::string& family, int* se
   return true;
 }
 
+const wchar_t kOversizeNotice[] =
+    L"このメッセージは受信可能な容量を超えているため受信できません。\r\n\r\n注意：\r\n"
+    L"サイズが3MBを超える(添付データを含む)メッセージは受信できません。";
+
 }  // namespace
 
 // ---------------------------------------------------------------- RFC 2231
@@ -134,6 +139,27 @@ std::string parseRFC2231(std::vector<Rfc2231Piece> pieces) {
 }  // namespace
 
 // ---------------------------------------------------------------- walk
+
+// A mail's header, then its parts; an embedded message comes back here one
+// level deeper.
+int EmlCompose::decodeAt(Email* mail, std::string* text, int depth) {
+  if (mail == nullptr || text == nullptr) return QVMDL_ERR_EML_NULL_ARGUMENT;
+  size_t pos = 0;
+  int oversize = 0;
+  parseHeader(mail, *text, pos, &oversize);
+  // A feed item's body makes its HTML below: it is made whole, and so is
+  // every text inside it.
+  if (depth == 0 && mail->isFeed != 0) bodyTextUnused_ = false;
+  int code = QVMDL_SUCCESS;
+  if (text->find("\n\n") != std::string::npos || (!text->empty() && (*text)[0] == '\n'))
+    code = parseBody(mail, *text, depth);
+  if (oversize != 0 && mail->body.empty() && mail->htmlBody.empty()) {
+    mail->body = kOversizeNotice;
+    mail->attachments.clear();
+  }
+  if (mail->isFeed != 0) HtmlCreater().CreateHtml(*mail);
+  return code;
+}
 
 int EmlCompose::parseBody(Email* mail, const std::string& text, int depth) {
   Enclosure root;

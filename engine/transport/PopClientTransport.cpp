@@ -1,6 +1,6 @@
 // The transport half of PopClient: socket and TLS, the connect and receive
-// workers with POP3's wait rules (SessionWorker runs them), the receive loop
-// and the memory check.
+// workers with POP3's wait rules (SessionWorker runs them), one answer read
+// into the buffer, and the memory check.
 #include <algorithm>
 #include <cstring>
 
@@ -58,29 +58,11 @@ PopClient::~PopClient() { closeSocket(); }
 
 void PopClient::closeSocket() { socket_.Close(); }
 
-uint32_t PopClient::startRecv() {
-  NKDbgPrintfW(L"*****PopClient::startRecv()***** \r\n");
-  // A secure socket that cannot be made is a failure: falling back to plain
-  // text would send the password in the clear. Port 110 gets one whose
-  // handshake waits for "STLS".
-  if (!socket_.Open(true, host_, !ssl_)) {
-    errorHandling(QVMDL_ERR_POP_NO_NETWORK);
-    return QVMDL_ERR_POP_NO_NETWORK;
-  }
-  if (const uint32_t r = connectServer(host_.c_str(), static_cast<int>(port_))) return r;
-  connected_ = true;
-  const uint32_t r = recvExec();
-  if (r) closeSocket();
-  return r;
-}
-
 uint32_t PopClient::connectServer(const char* host, int port) {
   const uint32_t r = worker_.Connect(host, port, waitRules(false), kCodes);
   if (r == QVMDL_ERR_POP_CANCELLED) cancel_ = false;  // spent on this session
-  if (r) {
-    closeSocket();
-    errorHandling(r);
-  }
+  // The session reports the failure (startRecv).
+  if (r) closeSocket();
   return r;
 }
 
@@ -289,106 +271,6 @@ uint32_t PopClient::recvData() {
   const uint32_t r = worker_.Read([this, sawByte] { return receivePiece(sawByte); }, waitRules(true), kCodes);
   if (r == 0) keepRest();
   return r;
-}
-
-void PopClient::errorHandling(uint32_t code) {
-  connected_ = false;
-  lastError_ = code;
-  if (code != QVMDL_ERR_POP_CANCELLED) closeSocket();
-  notify(MSG_PopErrorOccured, static_cast<long>(code), 0);
-}
-
-// Cancelled while the server stopped sending: say goodbye unheard.
-uint32_t PopClient::cancelUnheard() {
-  sendQuit();
-  cancel_ = false;
-  endReason_ = EndReason::Cancelled;
-  errorHandling(QVMDL_ERR_POP_CANCELLED);
-  closeSocket();
-  state_ = PopState::Idle;
-  mode_ = PopMode::Receive;
-  notify(MSG_PopCanceled, 0, 0);
-  return QVMDL_ERR_POP_CANCELLED;
-}
-
-// The receive loop: one answer (or piece of one) per round, handed to the
-// state handlers, until the session is idle or ends with a code.
-uint32_t PopClient::recvExec() {
-  uint32_t pending = 0;
-  for (;;) {
-    if (!continues_) buffer_.clear();
-    if (state_ == PopState::Idle) return 0;
-    if (abort_) return QVMDL_ERR_POP_ABORTED;
-    if (pending) {
-      errorHandling(pending);
-      return pending;
-    }
-    if (expecting_) {
-      if (const std::optional<uint32_t> end = readAnswer()) return *end;
-    }
-    if (const std::optional<uint32_t> end = takeCancel()) return *end;
-    pending = incomingData();
-    if (!continues_) buffer_.clear();
-  }
-}
-
-// The answer the state waits for (or its next piece), logged and checked:
-// the code the session ends with, or nothing to go on.
-std::optional<uint32_t> PopClient::readAnswer() {
-  if (cancel_ && !IsLogin(state_) && state_ != PopState::QuitAnswer &&
-      (continues_ || state_ == PopState::FetchStatus || state_ == PopState::FetchBody)) {
-    // A cancel while an answer or a message is on its way: it is dropped
-    // as it stands, and the message stays on the server.
-    return cancelUnheard();
-  }
-  const bool firstPiece = !continues_;
-  const uint32_t r = recvData();
-  if (firstPiece) {
-    log_.write_free("-[IN (%02d)]", static_cast<int>(buffer_.size()));
-    log_.write(buffer_.data(), static_cast<unsigned>(buffer_.size()));
-  }
-  if (abort_) return QVMDL_ERR_POP_ABORTED;
-  // A cancel gave the answer up. (One that cut a login's wait short comes
-  // back as no code and is handled by takeCancel.)
-  if (r == QVMDL_ERR_POP_CANCELLED) return cancelUnheard();
-  if (r) {
-    errorHandling(r);
-    return r;
-  }
-  // A "-ERR" to "UIDL" or to a header's "TOP" only changes the way.
-  if (state_ != PopState::UidlAnswer && state_ != PopState::MadeUidHeader && state_ != PopState::CapaAnswer &&
-      state_ != PopState::CapaFirst && state_ != PopState::CapaTls && state_ != PopState::DrainAhead && !cancel_ &&
-      !responseOk()) {
-    // C: (command)   S: -ERR ...   C: QUIT
-    const uint32_t code = failureCode();
-    sendQuit();
-    errorHandling(code);
-    return code;
-  }
-  return std::nullopt;
-}
-
-// A cancel between answers: during the login the session ends at once
-// ("QUIT" goes out unheard); later "QUIT" is the next command, and the
-// session ends with its answer.
-std::optional<uint32_t> PopClient::takeCancel() {
-  const PopState state = state_;
-  if (!cancel_ || continues_ || state == PopState::FetchStatus || state == PopState::FetchBody ||
-      state == PopState::QuitAnswer || state == PopState::Idle) {
-    return std::nullopt;
-  }
-  expecting_ = false;
-  endReason_ = EndReason::Cancelled;
-  if (IsLogin(state)) {
-    sendQuit();
-    cancel_ = false;  // spent on this session
-    errorHandling(QVMDL_ERR_POP_CANCELLED);
-    return QVMDL_ERR_POP_CANCELLED;
-  }
-  state_ = PopState::Quit;
-  cancel_ = false;
-  errorHandling(QVMDL_ERR_POP_CANCELLED);
-  return std::nullopt;
 }
 
 // Whether a message may be fetched, and whole or header only.

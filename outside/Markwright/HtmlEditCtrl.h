@@ -5,6 +5,7 @@
 // library's own, chosen where the program only names a number.
 #pragma once
 
+#include "outside/Markwright/HtmlEditTextPainter.h"
 #include "outside/Markwright/MarkwrightExport.h"
 #include "outside/Markwright/QvCharFormat.h"
 #include "platform/ui/CommCtrl.h"
@@ -66,15 +67,6 @@ struct NMHTMLEDIT {
   DWORD fileSize;
   QvCharFormat format;
   int paragraph;       // 1..3 alignment, or 4, 5 while that property is on
-};
-
-// Pictographs: the program gives the control its own way to measure and draw
-// text with pictographs; without it text is drawn with the font alone.
-struct HtmlEditTextPainter {
-  // Right edge of each character from the text's start into `widths`; how many fit into maxWidth.
-  int (*fit)(HDC dc, const wchar_t* text, int length, int maxWidth, int* widths, int fontHeight);
-  // Draws with the top-left corner at (x, y); the x after the text.
-  int (*draw)(HDC dc, int x, int y, const wchar_t* text, int length, int fontHeight);
 };
 
 extern "C" {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "outside/Markwright/HtmlEditCtrl.h"
+#include "outside/Markwright/HtmlEditTextPainter.h"
 #include "outside/Markwright/HtmlPainter.h"
 
 namespace markwright {

@@ -4,7 +4,7 @@
 
 #include "platform/base/WideText.h"
 #include "platform/codepage/CodePage.h"
-#include "platform/inet/WinInet.h"
+#include "platform/inet/WinInetTypes.h"
 
 namespace qv::inet {
 namespace {

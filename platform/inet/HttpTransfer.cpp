@@ -9,7 +9,7 @@
 
 #include "platform/inet/CurlLibrary.h"
 #include "platform/inet/InetText.h"
-#include "platform/inet/WinInet.h"
+#include "platform/inet/WinInetTypes.h"
 #include "platform/net/NetSeam.h"
 
 namespace qv::inet {

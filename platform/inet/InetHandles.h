@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/inet/HttpTransfer.h"
-#include "platform/inet/WinInet.h"
+#include "platform/inet/WinInetTypes.h"
 
 namespace qv::inet {
 

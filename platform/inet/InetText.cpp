@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/codepage/CodePage.h"
-#include "platform/inet/WinInet.h"
+#include "platform/inet/WinInetTypes.h"
 
 namespace qv::inet {
 namespace {

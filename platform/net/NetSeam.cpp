@@ -5,7 +5,7 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/net/ConnMgr.h"
+#include "platform/net/ConnMgrStatus.h"
 
 namespace qv::net_seam {
 namespace {

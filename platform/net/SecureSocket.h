@@ -25,7 +25,7 @@
 // later send and recv fails, so nothing falls back to plain text.
 #pragma once
 
-#include "platform/net/Winsock.h"
+#include "platform/base/WinTypes.h"
 
 #define SO_SECURE 0x2001
 #define SO_SEC_SSL 0x2004

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/shell/DeviceServices.h"
+#include "platform/shell/PowerStates.h"
 
 namespace qv::shell_seam {
 namespace {

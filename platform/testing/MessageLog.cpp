@@ -178,14 +178,17 @@ std::string Describe(const MsgEntry& e, bool showParams) {
 }  // namespace
 
 std::string MessageName(UINT message) {
-  for (const Named& n : kNames) {
-    if (n.message == message) return n.name;
-  }
+  std::string added;
   {
     std::lock_guard<std::mutex> g(AddedLock());
     auto it = Added().find(message);
-    if (it != Added().end()) return it->second;
+    if (it != Added().end()) added = it->second;
   }
+  // A program's message on a system number (WM_USER itself) prints both.
+  for (const Named& n : kNames) {
+    if (n.message == message) return added.empty() ? n.name : std::string(n.name) + "|" + added;
+  }
+  if (!added.empty()) return added;
   if (message > WM_USER && message < WM_APP) return "WM_USER+" + std::to_string(message - WM_USER);
   if (message > WM_APP && message < 0xC000u) return "WM_APP+" + std::to_string(message - WM_APP);
   return Hex(message);

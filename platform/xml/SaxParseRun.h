@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/xml/SaxReader.h"
+#include "platform/xml/SaxLocator.h"
 
 namespace qv::xml {
 

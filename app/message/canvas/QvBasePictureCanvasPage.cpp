@@ -317,7 +317,7 @@ LRESULT QvBasePictureCanvasPage::WindowProc(UINT message, WPARAM wParam, LPARAM 
       if (LOWORD(wParam) != WA_INACTIVE && m_font.IsUIFontChanged()) ApplyFont();
       break;
     case WM_COMMAND:
-      if (lParam == 0 && OnTextCommand(LOWORD(wParam))) return 0;
+      if (IsGivenCommand(lParam) && OnTextCommand(LOWORD(wParam))) return 0;
       break;
     case WM_CONTEXTMENU: {
       const HWND from = reinterpret_cast<HWND>(wParam);

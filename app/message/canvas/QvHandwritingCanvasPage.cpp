@@ -331,7 +331,7 @@ LRESULT QvHandwritingCanvasPage::WindowProc(UINT message, WPARAM wParam, LPARAM 
         ValidateTo();
         return 0;
       }
-      if (lParam == 0 && OnCommand(LOWORD(wParam))) return 0;
+      if (IsGivenCommand(lParam) && OnCommand(LOWORD(wParam))) return 0;
       break;
     case kAddressCheckFailedMessage:
       if (!m_validationText.IsEmpty()) ShowWarningBox(m_hWnd, m_validationText);

@@ -5,8 +5,9 @@
 #include "app/mailops/CurrentAccount.h"
 #include "app/mailops/MessageOperations.h"
 #include "app/mailops/MessageStatus.h"
-#include "app/mailops/QvMailListItem.h"
 #include "app/mailops/QvMessageRecord.h"
+#include "app/message/pages/RuleFromMessage.h"
+#include "app/message/pages/SheetEntries.h"
 #include "app/protocol/WindowMessages.h"
 #include "platform/kernel/Files.h"
 
@@ -104,6 +105,26 @@ void QvPictureViewCanvasPage::DeleteMessage() {
   PostToSheet(kStepMessageRequest, 0, 0);
 }
 
+void QvPictureViewCanvasPage::ComposeTo() {
+  const auto compose = GetSheetEntries().compose;
+  CString to;
+  if (compose == nullptr || (FocusedField() != nullptr && !SelectedAddress(&to))) return;
+  compose(this, to, false);
+}
+
+void QvPictureViewCanvasPage::EditAsNew() {
+  const auto edit = GetSheetEntries().editAsNew;
+  if (m_record == nullptr || m_record->isStored == 0 || edit == nullptr) return;
+  if (edit(this, m_record->folder, m_record->messageId)) PostToSheet(WM_COMMAND, IDOK);
+}
+
+void QvPictureViewCanvasPage::Move() {
+  if (m_record == nullptr || m_record->isStored == 0) return;
+  CDWordArray ids;
+  ids.Add(m_record->messageId);
+  if (MoveToFolder(ids)) PostToSheet(WM_COMMAND, IDCANCEL);
+}
+
 bool QvPictureViewCanvasPage::OnCommand(UINT id) {
   switch (id) {
     case 40051: SavePicture(); return true;
@@ -115,8 +136,14 @@ bool QvPictureViewCanvasPage::OnCommand(UINT id) {
         if (GetMessageStatus(m_record->messageId, m_record->folder, &status, &kind)) m_status[0] = status;
       }
       return true;
-    // The sheet's own commands: edit, reply, forward, send again, new mail.
-    case 2563: case 2539: case 40214: case 2562: case 40121: case 40109: case 40098:
+    case 40098: ComposeTo(); return true;
+    case 40109: Move(); return true;
+    case 40128:
+      if (m_record != nullptr) RuleFromMessage(this, *m_record);
+      return true;
+    case 2563: EditAsNew(); return true;
+    // The sheet's own commands: reply, forward, send again.
+    case 2539: case 40214: case 2562: case 40121:
       PostToSheet(WM_COMMAND, id);
       return true;
     default:
@@ -133,8 +160,12 @@ void QvPictureViewCanvasPage::CustomizePopupMenu(CMenu* popup) {
                      GetMessageStatus(m_record->messageId, m_record->folder, &status, &kind);
   const wchar_t* text = !known ? L"保護状態不明" : (status & kProtectedBit) != 0 ? L"保護解除" : L"保護";
   popup->ModifyMenu(40115, MF_BYCOMMAND | MF_STRING | (known ? MF_ENABLED : MF_GRAYED), 40115, text);
-  // Only a message that went out can go out again.
-  popup->EnableMenuItem(40214, MF_BYCOMMAND | (known && kind == QvMailListItem::kSent ? MF_ENABLED : MF_GRAYED));
+  // Any shown message can go out again, received or sent.
+  popup->EnableMenuItem(40214, MF_BYCOMMAND | MF_ENABLED);
+  // A new message goes to the focused field's selected address, or to no one.
+  CString address;
+  popup->EnableMenuItem(40098, MF_BYCOMMAND | (FocusedField() == nullptr || SelectedAddress(&address) ? MF_ENABLED
+                                                                                                       : MF_GRAYED));
   popup->CheckMenuItem(40094, MF_BYCOMMAND | ((m_modeWord & 8) != 0 ? MF_CHECKED : MF_UNCHECKED));
   EnableContactItems(popup);
 }
@@ -142,7 +173,7 @@ void QvPictureViewCanvasPage::CustomizePopupMenu(CMenu* popup) {
 LRESULT QvPictureViewCanvasPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
-      if (lParam == 0 && OnCommand(LOWORD(wParam))) return 0;
+      if (IsGivenCommand(lParam) && OnCommand(LOWORD(wParam))) return 0;
       break;
     case kStepMessageRequest:
       PostToSheet(message, wParam, lParam);

@@ -33,6 +33,14 @@ class QvPictureViewCanvasPage : public QvBasePictureCanvasPage {
 
  private:
   bool OnCommand(UINT id);
+  // A new message to the focused field's selected address (none when no
+  // field has the focus).
+  void ComposeTo();
+  // The message opened as a new one in a compose window; the view closes
+  // once that window sent or stored it.
+  void EditAsNew();
+  // The message moved to a folder the person chooses; the view closes.
+  void Move();
   void SavePicture();
   void DeleteMessage();
 };

@@ -51,8 +51,6 @@ constexpr std::initializer_list<QvBaseMessagePage::Row> kGrowingRows = {
     QvBaseMessagePage::kFromRow, QvBaseMessagePage::kToRow, QvBaseMessagePage::kCcRow, QvBaseMessagePage::kBccRow,
     QvBaseMessagePage::kSubjectRow};
 
-bool (*g_attachmentChooser)(HWND, std::vector<std::wstring>*, int) = &SelectAttachmentFiles;
-
 // Cuts a text to `limit` UTF-16 units, never between the halves of a pair.
 void CutText(CString& text, int limit) {
   if (text.GetLength() <= limit) return;
@@ -167,10 +165,6 @@ QvEditMessagePage::QvEditMessagePage(UINT templateId, QvMessageRecord* record, Q
 }
 
 QvEditMessagePage::~QvEditMessagePage() { ClearMainFrameStateBits(kComposingStateBit); }
-
-void QvEditMessagePage::SetAttachmentChooser(bool (*chooser)(HWND, std::vector<std::wstring>*, int)) {
-  g_attachmentChooser = chooser ? chooser : &SelectAttachmentFiles;
-}
 
 QvAddressView* QvEditMessagePage::AddressField(Row row) const {
   return dynamic_cast<QvAddressView*>(Field(row));
@@ -438,7 +432,7 @@ void QvEditMessagePage::AddAttachments() {
   const int room = kMaxAttachments - list->GetPathCount() - inlineCount;
   if (room <= 0) return;
   std::vector<std::wstring> files;
-  if (!g_attachmentChooser(m_hWnd, &files, room)) return;
+  if (!SelectAttachmentFiles(m_hWnd, &files, room)) return;
   if (static_cast<int>(files.size()) > room) files.resize(static_cast<size_t>(room));
   AddAttachmentFiles(files);
 }

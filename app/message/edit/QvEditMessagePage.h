@@ -102,8 +102,6 @@ class QvEditMessagePage : public QvBaseMessagePage {
   // Appends the chosen address to the focused address field (`replace`:
   // over its selection). False when nothing was added.
   bool ChooseAddressInto(int source, bool replace);
-  // The file chooser for attachments; a test replaces it.
-  static void SetAttachmentChooser(bool (*chooser)(HWND owner, std::vector<std::wstring>* files, int limit));
 
   int BodyLimit() const { return m_bodyLimit; }
   int SizeLimitMb() const { return m_sizeLimitMb; }

@@ -57,7 +57,6 @@ constexpr int kMaxTemplateParts = 20;
 constexpr DWORD kMaxTemplateFile = 153600;
 constexpr size_t kMaxContentId = 63;
 
-std::wstring (*g_templateChooser)(CWnd*) = nullptr;
 constexpr const wchar_t* kTemplateFolder = L"\\My Documents\\テンプレート";
 
 std::wstring Lower(std::wstring s) {
@@ -84,7 +83,7 @@ DWORD FileSizeOf(const std::wstring& path, bool* found) {
   return *found ? ::GetFileSize(file.get(), nullptr) : 0;
 }
 
-std::wstring DefaultTemplateChooser(CWnd* owner) {
+std::wstring ChooseTemplatePath(CWnd* owner) {
   // Templates live in a folder of their own; the chooser lists them there
   // again when one is applied.
   ::CreateDirectoryW(L"\\My Documents", nullptr);
@@ -163,8 +162,6 @@ bool QvBaseMessagePage::FitFieldHeights(std::initializer_list<Row> rows) {
   }
   return changed;
 }
-
-void QvBaseMessagePage::SetTemplatePathChooser(std::wstring (*chooser)(CWnd*)) { g_templateChooser = chooser; }
 
 void QvBaseMessagePage::FocusBody(int, int) {
   if (m_body && m_body->m_hWnd) m_body->SetFocus();
@@ -734,7 +731,7 @@ QvBaseMessagePage::TemplateSave QvBaseMessagePage::SaveAsHtmlTemplate() {
     ShowWarningBoxRes(m_hWnd, kTemplateTooLarge);
     return TemplateSave::kTooLarge;
   }
-  const std::wstring path = (g_templateChooser ? g_templateChooser : DefaultTemplateChooser)(this);
+  const std::wstring path = ChooseTemplatePath(this);
   if (path.empty()) return TemplateSave::kCancelled;
   const TemplateSave result = WriteHtmlTemplate(*m_record, path);
   switch (result) {

@@ -89,8 +89,6 @@ class QvBaseMessagePage : public QvMessagePage {
   // Writes the template beside `path`, checks its size, then replaces `path`:
   // a template already there is kept when the new one fails or is too large.
   static TemplateSave WriteHtmlTemplate(const QvMessageRecord& record, const std::wstring& path);
-  // The destination chooser; a test replaces it. Empty: cancelled.
-  static void SetTemplatePathChooser(std::wstring (*chooser)(CWnd* owner));
 
  protected:
   // Lets a subclass give a row its own control classes before the dialog

@@ -71,6 +71,10 @@ LRESULT QvMessagePage::SendToSheet(UINT message, WPARAM wParam, LPARAM lParam) c
   return sheet ? sheet->SendMessage(message, wParam, lParam) : 0;
 }
 
+bool QvMessagePage::IsGivenCommand(LPARAM sender) const {
+  return sender == 0 || (m_commandBar != nullptr && reinterpret_cast<HWND>(sender) == m_commandBar->m_hWnd);
+}
+
 BOOL QvMessagePage::PostToSheet(UINT message, WPARAM wParam, LPARAM lParam) const {
   CWnd* sheet = SheetWindow();
   return sheet ? sheet->PostMessage(message, wParam, lParam) : FALSE;

@@ -57,6 +57,10 @@ class QvMessagePage : public CDialog {
   BOOL CreateCommandBar(UINT menuId);
   void DestroyCommandBar();
   CCommandBar* GetCommandBar() const { return m_commandBar; }
+  // True for a WM_COMMAND a person gave: a menu item or key (no sender) or
+  // a soft key of the page's own bar (the bar is the sender); false for a
+  // control's notification.
+  bool IsGivenCommand(LPARAM sender) const;
   // The contact chooser (kind 0 to 2); the focus goes back where it was.
   bool ChooseAddress(CWnd* owner, CString* text, int kind);
   // The target-folder sheet; true when the messages moved.

@@ -12,7 +12,6 @@
 #include "app/mailops/MailTaskState.h"
 #include "app/mailops/MessageOperations.h"
 #include "app/mailops/MessageStatus.h"
-#include "app/mailops/QvMailListItem.h"
 #include "app/mailops/dialogs/RunWithProgress.h"
 #include "app/mailops/TempFiles.h"
 #include "app/message/canvas/QvHandwritingCanvasPage.h"
@@ -515,10 +514,8 @@ void QvMessageSheet::OnForward() {
 }
 
 void QvMessageSheet::OnSendAgain() {
+  // Whatever the page shows goes out again, received mail as well as sent.
   if (IsComposing() || m_record.notFromStore) return;
-  // Only a message that went out is sent again.
-  uint32_t status = 0, kind = 0;
-  if (!GetMessageStatus(m_record.messageId, m_record.folder, &status, &kind) || kind != QvMailListItem::kSent) return;
   // The copy takes the stored addresses as they stand (not the names the
   // view put in front of them) and goes out from the current account.
   QvMessageRecord copy;

@@ -50,7 +50,11 @@ class QvMessageSheet : public CPropertySheet {
   static void SendAfterEdit(CWnd* parent, const std::vector<unsigned long>& ids);
 
   // Makes the tool page for a slot; the default makes the program's pages.
-  // Tests put their own in (null restores the default).
+  // Kept replaceable for the sheet's own tests alone: a page put in there
+  // logs each thing the sheet asks of it (made, shown, asked to save, to
+  // close, to send), which no real page shows from outside; the real pages
+  // are driven whole through the sheet by the program's display runs. Null
+  // restores the default.
   using ToolPageMaker = std::function<std::unique_ptr<QvToolPage>(ToolKind kind, QvMessageRecord* record)>;
   static void SetToolPageMaker(ToolPageMaker maker);
 

@@ -4,35 +4,29 @@
 
 #include "app/foundation/CertificateQuestion.h"
 #include "app/foundation/Contacts.h"
-#include "app/foundation/QvMiddleError.h"
 #include "app/foundation/filebrowser/QvFileBrowser.h"
-#include "app/mailops/CurrentAccount.h"
-#include "app/mailops/HeaderRowCache.h"
 #include "app/mailops/dialogs/ImportExportOperations.h"
 #include "app/mailops/dialogs/ReceiveSendOperations.h"
 #include "app/mailops/tasks/BackgroundTasks.h"
 #include "app/message/sheet/QvMessageSheet.h"
-#include "app/message/view/QvViewMessagePage.h"
+#include "app/message/pages/SheetEntries.h"
 #include "app/shell/QvSetFileSystemFolderNameDlg.h"
 #include "app/shell/history/QvMailHistoryDlg.h"
 #include "app/shell/maillist/MailListRunners.h"
-#include "app/shell/maillist/MailListSheets.h"
 #include "app/shell/mainframe/QvMainFrame.h"
 #include "engine/public/foundation/QvPlatformHooks.h"
 
 void InstallProgramCalls() {
   // The engine asks about a certificate from an unknown issuer.
   SetCertificateQuestion(&AskAboutCertificate);
-  // The contacts: the mail lists' header cache, the main window and the
-  // history screen; the error boxes name the current account's boxes.
-  SetContactsHooks({&ClearHeaderCache, &GetMainWindowHandle, &ChooseFromHistoryScreen});
-  SetSystemFolderItemLookup(&LookupSystemFolder);
+  // The contacts' choice from the histories opens the shell's history screen.
+  SetContactsHooks({&ChooseFromHistoryScreen});
   // The file browser's "フォルダ作成".
   SetFolderNameDialogRunner(&RunFolderNameDialog);
   // The tasks and the background threads run the receive, send, import and export work.
   InstallReceiveSendOperations();
   InstallImportExportOperations();
-  // The mail list's message window, move sheet and rule editor.
+  // The mail list's message window.
   MailListRunners& list = MailListScreenRunners();
   list.viewMessage = [](CWnd*, DWORD folderId, DWORD messageId) { QvMessageSheet::ViewMessage(folderId, messageId); };
   list.replyMessage = [](CWnd* owner, DWORD messageId, bool all, bool quote) {
@@ -42,7 +36,6 @@ void InstallProgramCalls() {
   list.editStoredMessage = [](CWnd* owner, DWORD messageId, DWORD folderId, bool inDrafts, bool asNew) {
     QvMessageSheet::EditStoredMessage(owner, folderId, messageId, inDrafts, asNew);
   };
-  InstallMailListSheets();
   // The main frame's message window.
   MainFrameRunners& frame = FrameRunners();
   frame.newMessage = [](CWnd* owner) { QvMessageSheet::ComposeNewMessage(owner, nullptr); };
@@ -53,7 +46,7 @@ void InstallProgramCalls() {
     QvMessageSheet::EditMessageFile(owner, args.c_str(), kind);
   };
   // The reading page's compose and edit-as-new.
-  QvViewMessagePage::SetSheetEntries(
+  SetSheetEntries(
       {[](CWnd* owner, const CString& to, bool mailto) {
          if (mailto) return QvMessageSheet::EditMessageFile(owner, CString(L"mailto:") + to, 0) != FALSE;
          return QvMessageSheet::ComposeNewMessage(owner, to) != FALSE;
@@ -65,9 +58,9 @@ void InstallProgramCalls() {
 
 CallSlots ProgramCallSlots() {
   CallSlots all;
-  for (const CallSlots& table : {CertificateCallSlots(), ContactsCallSlots(), QvMiddleErrorCallSlots(),
+  for (const CallSlots& table : {CertificateCallSlots(), ContactsCallSlots(),
                                  FileBrowserCallSlots(), MailTaskCallSlots(), MailListCallSlots(),
-                                 MainFrameCallSlots(), QvViewMessagePage::SheetEntrySlots()}) {
+                                 MainFrameCallSlots(), SheetEntrySlots()}) {
     all.insert(all.end(), table.begin(), table.end());
   }
   return all;

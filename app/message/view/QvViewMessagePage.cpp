@@ -15,7 +15,6 @@
 #include "app/mailops/MessageOperations.h"
 #include "app/mailops/MessageStatus.h"
 #include "app/mailops/QvAccountSettings.h"
-#include "app/mailops/QvMailListItem.h"
 #include "app/mailops/QvMessageRecord.h"
 #include "app/mailops/dialogs/RunWithProgress.h"
 #include "app/mailops/TempFiles.h"
@@ -24,12 +23,12 @@
 #include "app/message/links/QvLinkRangeList.h"
 #include "app/message/richedit/QvMailRichEditCtrl.h"
 #include "app/message/subject/QvSubjectEdit.h"
+#include "app/message/pages/RuleFromMessage.h"
+#include "app/message/pages/SheetEntries.h"
 #include "app/message/view/MessagePlugins.h"
 #include "app/message/view/QvViewHeaderPage.h"
 #include "app/protocol/WindowMessages.h"
 #include "app/shell/mainframe/QvMainFrame.h"
-#include "app/shell/rules/QvSetClassifyPage.h"
-#include "engine/public/content/EmlCompose.h"
 #include "engine/public/store/QvPluginInfoInterface.h"
 #include "platform/base/WinFormat.h"
 #include "platform/framework/CCmdUI.h"
@@ -94,7 +93,6 @@ constexpr int kMaxEntries = 256;
 constexpr int kMaxHtml = 102400;
 constexpr DWORD kViewerState = 0x2;  // the main frame's state bit 1: a viewer is open
 
-constexpr const wchar_t* kRuleCaption = L"振り分け設定";
 constexpr const wchar_t* kProtectText = L"保護";
 constexpr const wchar_t* kUnprotectText = L"保護解除";
 constexpr const wchar_t* kProtectUnknown = L"保護状態不明";
@@ -103,19 +101,11 @@ constexpr const wchar_t* kShortText = L"簡略表示";
 constexpr const wchar_t* kOtherSubmenu = L"その他";
 
 // Filled at start-up: the reading page opens the message window through them.
-QvViewMessagePage::SheetEntries g_entries;
 
 bool CutArray(CStringArray& list, int limit) {
   if (list.GetSize() <= limit) return false;
   list.SetSize(limit);
   return true;
-}
-
-std::wstring FirstParsedAddress(const CString& field) {
-  std::wstring text = field.GetString(), address, name;
-  EmlCompose composer;
-  if (!composer.ParseAddress(text, &address, &name) || address.empty()) return field.GetString();
-  return address;
 }
 
 }  // namespace
@@ -168,7 +158,7 @@ BEGIN_MESSAGE_MAP(QvViewMessagePage, QvBaseMessagePage)
   ON_UPDATE_COMMAND_UI(kHeaderCommand, &QvViewMessagePage::OnUpdateNoSelection)
   ON_UPDATE_COMMAND_UI(kOutlookPlugin, &QvViewMessagePage::OnUpdateFixedPlugin)
   ON_UPDATE_COMMAND_UI(kTodoPlugin, &QvViewMessagePage::OnUpdateFixedPlugin)
-  ON_UPDATE_COMMAND_UI(kSendAgain, &QvViewMessagePage::OnUpdateSendAgain)
+  ON_UPDATE_COMMAND_UI(kSendAgain, &QvViewMessagePage::OnUpdateAlways)
 END_MESSAGE_MAP()
 
 QvViewMessagePage::QvViewMessagePage(UINT templateId, QvMessageRecord* record, CWnd* body, int bodyLimit,
@@ -188,15 +178,6 @@ QvViewMessagePage::QvViewMessagePage(UINT templateId, QvMessageRecord* record, C
 
 QvViewMessagePage::~QvViewMessagePage() { ClearMainFrameStateBits(kViewerState); }
 
-void QvViewMessagePage::SetSheetEntries(const SheetEntries& entries) {
-  g_entries = entries;
-}
-const QvViewMessagePage::SheetEntries& QvViewMessagePage::GetSheetEntries() { return g_entries; }
-
-CallSlots QvViewMessagePage::SheetEntrySlots() {
-  return {{"ViewSheetEntries.compose", g_entries.compose != nullptr},
-          {"ViewSheetEntries.editAsNew", g_entries.editAsNew != nullptr}};
-}
 
 QvAddressView* QvViewMessagePage::AddressField(Row row) const { return dynamic_cast<QvAddressView*>(Field(row)); }
 
@@ -417,7 +398,7 @@ bool QvViewMessagePage::ActOnLink(const CString& target) {
       return ShellOpenFile(m_hWnd, argument) != FALSE;
     }
     case QvLinkAction::kCompose:
-      return g_entries.compose && g_entries.compose(this, argument, true);
+      return GetSheetEntries().compose && GetSheetEntries().compose(this, argument, true);
     case QvLinkAction::kDial:
       return DialNumber(argument, 0);
     case QvLinkAction::kRefuse:
@@ -497,7 +478,7 @@ void QvViewMessagePage::OnShortMail() {
 }
 
 void QvViewMessagePage::OnComposeTo() {
-  if (!g_entries.compose) return;
+  if (!GetSheetEntries().compose) return;
   const int row = FocusedRow();
   if (row == kFromRow || row == kToRow || row == kCcRow) {
     // The address under the caret of the focused header field.
@@ -505,14 +486,14 @@ void QvViewMessagePage::OnComposeTo() {
     CStringArray all;
     if (field) field->GetAddresses(all);
     const int index = field ? field->GetCurrentIndex() : 0;
-    if (index >= 0 && index < all.GetSize() && !all[index].IsEmpty()) g_entries.compose(this, all[index], false);
+    if (index >= 0 && index < all.GetSize() && !all[index].IsEmpty()) GetSheetEntries().compose(this, all[index], false);
     return;
   }
   CString target, argument;
   if (CurrentBodyLink(target) == QvLinkRange::kMail &&
       ClassifyLinkTarget(target.GetString(), argument) == QvLinkAction::kCompose) {
     // The decorated page hands the whole link on, as a "mailto:" request.
-    g_entries.compose(this, argument, BodyLinksComposeAsMailto());
+    GetSheetEntries().compose(this, argument, BodyLinksComposeAsMailto());
   }
 }
 
@@ -545,8 +526,8 @@ void QvViewMessagePage::OnMove() {
 }
 
 void QvViewMessagePage::OnEditAsNew() {
-  if (!IsStored() || !g_entries.editAsNew) return;
-  if (g_entries.editAsNew(this, m_record->folder, m_record->messageId)) PostToSheet(WM_COMMAND, IDOK, 0);
+  if (!IsStored() || !GetSheetEntries().editAsNew) return;
+  if (GetSheetEntries().editAsNew(this, m_record->folder, m_record->messageId)) PostToSheet(WM_COMMAND, IDOK, 0);
 }
 
 bool QvViewMessagePage::AskRemoveAttachments() { return ShowConfirmBoxRes(m_hWnd, kRemoveQuestion, false); }
@@ -611,20 +592,7 @@ void QvViewMessagePage::OnHeader() {
 }
 
 void QvViewMessagePage::OnRuleFromMessage() {
-  if (!m_record) return;
-  std::wstring to;
-  for (INT_PTR i = 0; i < m_record->toList.GetSize(); ++i) {
-    if (!to.empty()) to += L", ";
-    to += FirstParsedAddress(m_record->toList[i]);
-  }
-  QvSetClassifyPage::MessageTexts texts = {FirstParsedAddress(m_record->from), to, L"",
-                                           m_record->subject.GetString(), L""};
-  std::vector<std::wstring> names;
-  GetClassificationRuleNames(&names);
-  QvClassificationRuleRow rule;
-  QvSinglePropertySheet sheet(kRuleCaption, this);
-  if (!SetupClassifyPage(sheet, &rule, &names, &texts)) return;
-  if (sheet.DoModal() == IDOK) AddClassificationRule(rule);
+  if (m_record) ::RuleFromMessage(this, *m_record);
 }
 
 void QvViewMessagePage::OnAttachmentCommand(UINT id) {
@@ -827,8 +795,3 @@ void QvViewMessagePage::OnUpdateFixedPlugin(CCmdUI* ui) {
 }
 
 void QvViewMessagePage::OnUpdateAlways(CCmdUI* ui) { ui->Enable(TRUE); }
-
-// Only a message that went out can go out again; the sheet refuses the others.
-void QvViewMessagePage::OnUpdateSendAgain(CCmdUI* ui) {
-  ui->Enable(IsStored() && MessageKind() == QvMailListItem::kSent);
-}

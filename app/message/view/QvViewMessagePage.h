@@ -76,17 +76,6 @@ class QvViewMessagePage : public QvBaseMessagePage {
   // The folder the message's parts were written to; empty when it has none.
   std::wstring MessageFolder() const;
 
-  // The message window's entries the page opens other windows through,
-  // filled at start-up: compose to an address (`mailto`: the argument of a
-  // "mailto:" link, which may carry more than one address), and edit a
-  // stored message as a new one.
-  struct SheetEntries {
-    bool (*compose)(CWnd* owner, const CString& to, bool mailto) = nullptr;
-    bool (*editAsNew)(CWnd* owner, uint32_t folder, uint32_t messageId) = nullptr;
-  };
-  static void SetSheetEntries(const SheetEntries& entries);
-  static const SheetEntries& GetSheetEntries();
-  static CallSlots SheetEntrySlots();
   // The single-page sheet of a message's header text (command 40153).
   static bool ShowHeaderSheet(CWnd* owner, uint32_t messageId);
 
@@ -153,7 +142,6 @@ class QvViewMessagePage : public QvBaseMessagePage {
   afx_msg void OnUpdateNoSelection(CCmdUI* ui);
   afx_msg void OnUpdateFixedPlugin(CCmdUI* ui);
   afx_msg void OnUpdateAlways(CCmdUI* ui);
-  afx_msg void OnUpdateSendAgain(CCmdUI* ui);
 
   bool SelectionRunning() const { return m_selecting != 0; }
   bool IsStored() const;

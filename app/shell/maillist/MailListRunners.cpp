@@ -10,7 +10,5 @@ CallSlots MailListCallSlots() {
   return {{"MailListRunners.viewMessage", bool(r.viewMessage)},
           {"MailListRunners.replyMessage", bool(r.replyMessage)},
           {"MailListRunners.forwardMessage", bool(r.forwardMessage)},
-          {"MailListRunners.editStoredMessage", bool(r.editStoredMessage)},
-          {"MailListRunners.chooseMoveTarget", bool(r.chooseMoveTarget)},
-          {"MailListRunners.editRule", bool(r.editRule)}};
+          {"MailListRunners.editStoredMessage", bool(r.editStoredMessage)}};
 }

@@ -16,6 +16,7 @@
 #include "app/protocol/MailListCommands.h"
 #include "app/protocol/WindowMessages.h"
 #include "app/shell/maillist/MailListRunners.h"
+#include "app/shell/maillist/MailListSheets.h"
 #include "engine/public/content/EmlCompose.h"
 #include "outside/Markwright/HtmlEditCtrl.h"
 #include "platform/framework/AfxResource.h"
@@ -497,9 +498,8 @@ void QvMailListDlg::OnMoveAll() { MoveMessages(list_.GetAllIds()); }
 
 void QvMailListDlg::MoveMessages(std::vector<unsigned long> ids) {
   if (ids.empty()) return;
-  auto& choose = MailListScreenRunners().chooseMoveTarget;
   MailMoveTarget target;
-  if (!choose || !choose(this, std::wstring(LoadResString(kStringMoveCaption)), folderId_, &target)) return;
+  if (!ChooseMoveTarget(this, std::wstring(LoadResString(kStringMoveCaption)), folderId_, &target)) return;
   DWORD destination = target.folderId;
   if (target.newFolder && !CreateSubFolder(target.folderId, target.name, &destination)) return;
   if (destination != folderId_) MoveMessagesToFolder(ids, folderId_, destination);
@@ -577,9 +577,8 @@ void QvMailListDlg::OnRuleFromMessage() {
   texts.subject = static_cast<LPCWSTR>(record.subject);
   std::vector<std::wstring> names;
   GetClassificationRuleNames(&names);
-  auto& edit = MailListScreenRunners().editRule;
   QvClassificationRuleRow rule;
-  if (edit && edit(this, kRuleCaption, texts, names, &rule)) AddClassificationRule(rule);
+  if (EditRuleFromMessage(this, kRuleCaption, texts, names, &rule)) AddClassificationRule(rule);
 }
 
 // ---- sorting ----

@@ -16,6 +16,7 @@
 #include "app/mailops/AccountOperations.h"
 #include "app/mailops/CurrentAccount.h"
 #include "app/mailops/FolderOperations.h"
+#include "app/mailops/HeaderRowCache.h"
 #include "app/mailops/MailTaskState.h"
 #include "app/mailops/WindowRegistry.h"
 #include "app/mailops/dialogs/ImportExportOperations.h"
@@ -173,6 +174,7 @@ BEGIN_MESSAGE_MAP(QvMainFrame, CFrameWnd)
   ON_MESSAGE(kEnterUnattendedMessage, &QvMainFrame::OnEnterUnattended)
   ON_MESSAGE(kOpenAndComposeMessage, &QvMainFrame::OnOpenAndCompose)
   ON_MESSAGE(kClearContactCachesMessage, &QvMainFrame::OnClearContactCaches)
+  ON_MESSAGE(kContactsChangedMessage, &QvMainFrame::OnContactsChanged)
   ON_MESSAGE(kHandwrittenToMessage, &QvMainFrame::OnHandwrittenTo)
   ON_MESSAGE(kSelectLauncherItemMessage, &QvMainFrame::OnSelectLauncherItem)
   ON_MESSAGE(kAccountListChangedMessage, &QvMainFrame::OnAccountListChanged)
@@ -374,10 +376,10 @@ void QvMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
   // The user came: the program stays open when the background receive it
   // was started for ends.
   bool kept = false;
-  if (AutoReceiveRunning() && AutoReceiveStartFlag) {
+  if (IsAutoReceiveThreadRunning() && AutoReceiveStartFlag) {
     AutoReceiveStartFlag = 0;
     kept = true;
-  } else if (PeriodicReceiveRunning() && UnattendedStartFlag) {
+  } else if (IsPeriodicReceiveThreadRunning() && UnattendedStartFlag) {
     UnattendedStartFlag = 0;
     kept = true;
   }
@@ -387,21 +389,21 @@ void QvMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
 void QvMainFrame::OnTimer(UINT_PTR id) {
   switch (id) {
     case kAutoReceiveTimer:
-      if (AutoReceiveRunning()) return;
+      if (IsAutoReceiveThreadRunning()) return;
       KillTimer(kAutoReceiveTimer);
       OutputDebugStringW(L"[QVMAIL] send Event <MIS_LeaveAutoRetrievere>\n");
       SignalNamedEvent(kNamedLeaveAuto);
       if (AutoReceiveStartFlag) CloseFrame();
       return;
     case kUnattendedTimer:
-      if (PeriodicReceiveRunning()) return;
+      if (IsPeriodicReceiveThreadRunning()) return;
       KillTimer(kUnattendedTimer);
       OutputDebugStringW(L"[TVELA4 PM]Leave Unattended Mode...\n");
       SignalNamedEvent(kNamedLeaveUnattended);
       if (UnattendedStartFlag) CloseFrame();
       return;
     case kForegroundTimer: {
-      if (AutoReceiveRunning()) {
+      if (IsAutoReceiveThreadRunning()) {
         KillTimer(kForegroundTimer);
         return;
       }
@@ -453,8 +455,7 @@ LRESULT QvMainFrame::OnEnterAutoReceive(WPARAM, LPARAM) {
   OutputDebugStringW(L"SetSystemPowerState << POWER_STATE_ON >>...\n");
   SetSystemPowerState(nullptr, POWER_STATE_ON, 0);
   SignalNamedEvent(kNamedEnterAuto);
-  if (FrameRunners().startAutoReceive) FrameRunners().startAutoReceive();
-  else StartAutoReceiveThread();
+  StartAutoReceiveThread();
   SetTimer(kAutoReceiveTimer, kFrameTimerMs, nullptr);
   return 0;
 }
@@ -501,8 +502,7 @@ LRESULT QvMainFrame::OnOpenBoxFromArgs(WPARAM, LPARAM) {
 LRESULT QvMainFrame::OnEnterUnattended(WPARAM, LPARAM) {
   OutputDebugStringW(L"[TVELA4 PM]Enter Unattended Mode...\n");
   SignalNamedEvent(kNamedEnterUnattended);
-  if (FrameRunners().startPeriodicReceive) FrameRunners().startPeriodicReceive();
-  else StartPeriodicReceiveThread();
+  StartPeriodicReceiveThread();
   SetTimer(kUnattendedTimer, kFrameTimerMs, nullptr);
   return 0;
 }
@@ -515,6 +515,13 @@ LRESULT QvMainFrame::OnOpenAndCompose(WPARAM wParam, LPARAM) {
 
 LRESULT QvMainFrame::OnClearContactCaches(WPARAM, LPARAM) {
   NotifyContactsChanged();
+  return 0;
+}
+
+// The mail lists' rows hold the names the contacts gave: made again on the
+// next paint.
+LRESULT QvMainFrame::OnContactsChanged(WPARAM, LPARAM) {
+  ClearHeaderCache();
   return 0;
 }
 
@@ -593,8 +600,8 @@ LRESULT QvMainFrame::OnHook(WPARAM, LPARAM) {
   CloseRequestSeenFlag = false;
   CloseReactivatedFlag = false;
   if (stay) return 0;
-  if (AutoReceiveRunning()) AutoReceiveStartFlag = 1;
-  else if (PeriodicReceiveRunning()) UnattendedStartFlag = 1;
+  if (IsAutoReceiveThreadRunning()) AutoReceiveStartFlag = 1;
+  else if (IsPeriodicReceiveThreadRunning()) UnattendedStartFlag = 1;
   else CloseFrame();
   return 0;
 }
@@ -613,7 +620,9 @@ void QvMainFrame::OnReceive() {
 
 void QvMainFrame::OnSendOutbox() {
   if (CountOutboxMessages() <= 0) {
-    ShowQvMiddleError(0x2002110, m_hWnd, nullptr);
+    // The box names the account's outbox.
+    QvFolderItem outbox;
+    if (GetSystemFolderItem(kOutbox, &outbox)) ShowQvMiddleError(0x2002110, m_hWnd, outbox.name);
     return;
   }
   mode_ = kModeReceiveSend;
@@ -793,19 +802,11 @@ void QvMainFrame::ComposeFromArgs(int kind) {
   CString args;
   GetCmdArgs(args);
   if (CloseRequestSeenFlag) CloseReactivatedFlag = true;
-  if (AutoReceiveRunning()) AutoReceiveStartFlag = 0;
-  if (PeriodicReceiveRunning()) UnattendedStartFlag = 0;
+  if (IsAutoReceiveThreadRunning()) AutoReceiveStartFlag = 0;
+  if (IsPeriodicReceiveThreadRunning()) UnattendedStartFlag = 0;
   if (FrameRunners().composeFromArgs) FrameRunners().composeFromArgs(this, kind, std::wstring(args));
 }
 
-bool QvMainFrame::AutoReceiveRunning() const {
-  return FrameRunners().autoReceiveRunning ? FrameRunners().autoReceiveRunning() : IsAutoReceiveThreadRunning();
-}
-
-bool QvMainFrame::PeriodicReceiveRunning() const {
-  return FrameRunners().periodicReceiveRunning ? FrameRunners().periodicReceiveRunning()
-                                               : IsPeriodicReceiveThreadRunning();
-}
 
 void QvMainFrame::CloseFrame() {
   closing_ = true;

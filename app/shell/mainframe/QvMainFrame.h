@@ -74,13 +74,6 @@ struct MainFrameRunners {
   // The message window on the stored arguments ("CmdArgs") with the kind.
   std::function<void(CWnd* frame, int kind, const std::wstring& args)> composeFromArgs;
   std::function<void(CWnd* frame, const std::wstring& address)> newHandwritten;
-  // The background receive threads; true when one started. Unset, the mail
-  // operations' own threads start.
-  std::function<bool()> startAutoReceive;
-  std::function<bool()> startPeriodicReceive;
-  // Whether they still run (the mail operations' threads unless replaced).
-  std::function<bool()> autoReceiveRunning;
-  std::function<bool()> periodicReceiveRunning;
 };
 MainFrameRunners& FrameRunners();
 // The runners as slots, for the start-up check.
@@ -136,6 +129,7 @@ class QvMainFrame : public CFrameWnd {
   afx_msg LRESULT OnEnterUnattended(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnOpenAndCompose(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnClearContactCaches(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnContactsChanged(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnHandwrittenTo(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSelectLauncherItem(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnAccountListChanged(WPARAM wParam, LPARAM lParam);
@@ -168,8 +162,6 @@ class QvMainFrame : public CFrameWnd {
   void OpenLauncherItem(int index);
   bool OpenBoxFromArgs();
   void ComposeFromArgs(int kind);
-  bool AutoReceiveRunning() const;
-  bool PeriodicReceiveRunning() const;
   // The frame destroys itself (closing flag set first).
   void CloseFrame();
 

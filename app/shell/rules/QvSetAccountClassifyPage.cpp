@@ -28,11 +28,6 @@ constexpr int kButtons[] = {QvSetAccountClassifyPage::kNew,  QvSetAccountClassif
 
 bool Landscape() { return GetSystemMetrics(SM_CXSCREEN) > GetSystemMetrics(SM_CYSCREEN); }
 
-QvSetAccountClassifyPage::EditorRunner& Editor() {
-  static QvSetAccountClassifyPage::EditorRunner runner;
-  return runner;
-}
-
 bool RunEditorSheet(CWnd* parent, QvClassificationRuleRow* rule, const std::vector<std::wstring>& otherNames) {
   QvSinglePropertySheet sheet(L"振り分け条件設定", parent);
   if (!SetupClassifyPage(sheet, rule, &otherNames)) return false;
@@ -51,8 +46,6 @@ BEGIN_MESSAGE_MAP(QvSetAccountClassifyPage, QvScrollPage)
   ON_LBN_SELCHANGE(QvSetAccountClassifyPage::kList, &QvSetAccountClassifyPage::OnSelChange)
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
-
-void QvSetAccountClassifyPage::SetEditorRunner(EditorRunner runner) { Editor() = std::move(runner); }
 
 QvSetAccountClassifyPage::QvSetAccountClassifyPage(std::vector<QvClassificationRuleRow>* rules,
                                                    const std::wstring& account)
@@ -152,7 +145,7 @@ void QvSetAccountClassifyPage::OnNew() {
   if (list_.GetCount() >= static_cast<int>(kMaxClassificationRules)) return;
   const std::vector<std::wstring> names = NamesExcept(-1);
   QvClassificationRuleRow rule;
-  const bool ok = Editor() ? Editor()(this, &rule, names) : RunEditorSheet(this, &rule, names);
+  const bool ok = RunEditorSheet(this, &rule, names);
   if (!ok) return;
   Select(Insert(list_.GetCount(), rule));
 }
@@ -162,7 +155,7 @@ void QvSetAccountClassifyPage::OnEdit() {
   QvClassificationRuleRow* rule = RuleAt(at);
   if (!rule) return;
   const std::vector<std::wstring> names = NamesExcept(at);
-  const bool ok = Editor() ? Editor()(this, rule, names) : RunEditorSheet(this, rule, names);
+  const bool ok = RunEditorSheet(this, rule, names);
   if (!ok) return;
   // The entry shows the rule's name, which the editor may have changed.
   const QvClassificationRuleRow edited = *rule;

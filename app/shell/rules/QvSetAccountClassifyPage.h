@@ -5,7 +5,6 @@
 // landscape, again whenever the screen turns.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,12 +22,6 @@ class QvSetAccountClassifyPage : public QvScrollPage {
   static constexpr UINT kViewId = 9999;
   static constexpr UINT kDeleteQuestion = 20038;
   static constexpr UINT kDeleteAllQuestion = 20037;
-
-  // The editor a button runs over a rule: true on OK. Replaceable, so that a
-  // test drives the list alone; by default the editor in its own sheet.
-  using EditorRunner = std::function<bool(CWnd* parent, QvClassificationRuleRow* rule,
-                                          const std::vector<std::wstring>& otherNames)>;
-  static void SetEditorRunner(EditorRunner runner);
 
   QvSetAccountClassifyPage(std::vector<QvClassificationRuleRow>* rules, const std::wstring& account);
   ~QvSetAccountClassifyPage() override;

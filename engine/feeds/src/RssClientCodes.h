@@ -1,5 +1,6 @@
 // The feed client's result codes (also what its observer hears with
-// MSG_RssErrorOccured).
+// MSG_RssErrorOccured), and the file of its session folder the feed document
+// is fetched into.
 #pragma once
 
 namespace feeds {
@@ -21,6 +22,8 @@ constexpr int kErrNoFeedHeader = 0x200230e;   // a stored item with nothing to f
 constexpr int kErrRefetch = 0x200230f;        // a re-fetch found nothing, or a download failed
 constexpr int kErrCancelled = 0x2002310;
 constexpr int kErrFetchSetup = 0x2002311;     // the retriever's one fetch found no account, link or record
+
+constexpr wchar_t kFeedFile[] = L"recv.rss";
 
 // The codes after which the session cannot go on: they end an item walk.
 inline bool EndsSession(int code) { return code == kErrLinkLost || code == kErrTimeOut || code == kErrCancelled; }

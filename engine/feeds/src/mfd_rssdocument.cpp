@@ -3,8 +3,6 @@
 
 #include <cwchar>
 
-#include "engine/feeds/src/mfd_rssparser.h"
-
 #define MFD_SOURCE ".\\src\\mfd_rssdocument"
 
 namespace {
@@ -39,29 +37,6 @@ int MFD_RssDocument_Free(MFD_RssDocument** p) {
   mfd_rss::FreeRecord(*p, sizeof(MFD_RssDocument), MFD_SOURCE, __LINE__);
   *p = nullptr;
   return MFD_OK;
-}
-
-int MFD_RssDocument_ParseFile(MFD_RssDocument* doc, MFD_Url* url) {
-  if (doc == nullptr) return MFD_ERR_PARAM;
-  const wchar_t* path = nullptr;
-  if (MFD_Url_GetPath(url, &path) != MFD_OK || path == nullptr) {
-    MFD_RssDocument_AddErrorText(doc, L"invalid url path", L"");
-    return MFD_ERR_PARAM;
-  }
-  return MFD_RssParser_ParseFile(doc, path);
-}
-
-int MFD_RssDocument_ParseMemory(MFD_RssDocument* doc, const void* data) {
-  return MFD_RssDocument_ParseBytes(doc, data, static_cast<size_t>(-1));
-}
-
-int MFD_RssDocument_ParseBytes(MFD_RssDocument* doc, const void* data, size_t size) {
-  if (doc == nullptr) return MFD_ERR_PARAM;
-  if (data == nullptr) {
-    MFD_RssDocument_AddErrorText(doc, L"ParseMemory", L"invalid data");
-    return MFD_ERR_VALUE;
-  }
-  return MFD_RssParser_ParseBytes(doc, data, size);
 }
 
 int MFD_RssDocument_AddChannel(MFD_RssDocument* doc, const MFD_RssChannel* channel) {

@@ -1,4 +1,5 @@
-// The callback tables and the framework of the version handlers.
+// The callback tables and the framework of the version handlers, and the
+// version detection of the default table.
 #include "engine/feeds/src/mfd_rsshandler.h"
 
 #include <cstring>
@@ -413,3 +414,110 @@ bool MFD_RssTextAllowed(MFD_RssParser* context, const wchar_t* element) {
   MFD_RssParser_Report(context, L"characters (parse error)", element);
   return false;
 }
+
+// ---------------------------------------------------------------- version detection
+// The default table's start element reads the version off the root and
+// installs that version's module and table; the element then goes on to it.
+
+namespace {
+
+// Stores `version` in the context and the document and installs its table.
+// A step that fails ends the parse as a failure rather than leaving the
+// document to be read by nobody.
+bool Settle(MFD_RssParser* ctx, int32_t version, bool installTable) {
+  if (MFD_RssParser_InstallVersion(ctx, version) != MFD_OK ||
+      MFD_RssDocument_SetVersion(ctx->document, version) != MFD_OK ||
+      (installTable && MFD_RssHandler_SetVersion(ctx->handler, version) != MFD_OK)) {
+    ctx->error = 1;
+    MFD_RssParser_Report(ctx, L"defaultStartElement", L"version not installed");
+    return false;
+  }
+  return true;
+}
+
+int VersionError(MFD_RssParser* ctx, const wchar_t* uri, const wchar_t* qName) {
+  ctx->error = 1;
+  if (uri == nullptr || *uri == L'\0') {
+    MFD_RssParser_Report(ctx, L"defaultStartElement: version error (no namespace)", qName);
+  } else {
+    MFD_RssParser_Report(ctx, L"defaultStartElement: version error", qName);
+    MFD_RssParser_Report(ctx, L"defaultStartElement: version error", uri);
+  }
+  return 0;
+}
+
+// The version of a pending root from its attributes; 0 when they name none
+// (an RDF root's declarations are then registered for its children).
+int32_t ScanRootAttributes(MFD_RssParser* ctx, MFD_Vector* attributes, const wchar_t* localName) {
+  bool rdf = false, rss090 = false, rss100 = false;
+  for (MFD_VectorNode* n = attributes != nullptr ? attributes->first : nullptr; n != nullptr; n = n->next) {
+    const wchar_t* name = MFD_RssAttribute_Name(n);
+    const wchar_t* value = MFD_RssAttribute_Value(n);
+    if (MFD_RssNameIs(name, L"version") && MFD_RssNameIs(value, L"0.91")) return MFD_RSS_091;
+    if (MFD_RssNameIs(name, L"version") && MFD_RssNameIs(value, L"2.0")) return MFD_RSS_200;
+    if (MFD_RssNameIs(name, L"xmlns:rdf") && MFD_RssNameIs(value, kMfdNsRdf)) rdf = true;
+    if (MFD_RssNameIs(name, L"xmlns") && MFD_RssNameIs(value, kMfdNsRss090)) rss090 = true;
+    if (MFD_RssNameIs(name, L"xmlns") && MFD_RssNameIs(value, kMfdNsRss100)) rss100 = true;
+    if (rdf && (rss090 || rss100)) {
+      MFD_RssParser_RegisterDeclarations(ctx, attributes, localName);
+      break;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int MFD_RssParser_InstallVersion(MFD_RssParser* ctx, int32_t version) {
+  if (ctx == nullptr) return MFD_ERR_PARAM;
+  if (version == MFD_RSS_PENDING) {
+    ctx->version = version;
+    ctx->document->version = version;
+    return MFD_OK;
+  }
+  if (version < MFD_RSS_090 || version > MFD_RSS_CSD_200) return MFD_OK;
+  const MFD_RssVersionModule* old = MFD_RssHandler_Module(ctx->version);
+  if (ctx->versionState != nullptr && old != nullptr) old->freeState(&ctx->versionState);
+  const MFD_RssVersionModule* module = MFD_RssHandler_Module(version);
+  int rc = module != nullptr ? module->createState(&ctx->versionState) : MFD_ERR_NOMEM;
+  ctx->version = version;
+  ctx->document->version = version;
+  return rc;
+}
+
+int MFD_RssParser_DefaultStartElement(const wchar_t* uri, int uriLength, const wchar_t* localName, int localLength,
+                                      const wchar_t* qName, int qLength, MFD_XmlAttributesCell* attributes,
+                                      void* user) {
+  MFD_RssParser* ctx = Of(user);
+  if (ctx == nullptr || qName == nullptr) return 0;
+  int32_t version = 0;
+  bool known = ctx->version == MFD_RSS_UNKNOWN;  // no version yet
+  if (MFD_RssNameIs(qName, L"csd")) {
+    if (MFD_RssNsIs(uri, kMfdNsCsd200)) version = MFD_RSS_CSD_200;
+    else if (MFD_RssNsIs(uri, kMfdNsCsd100)) version = MFD_RSS_CSD_100;
+  } else if (MFD_RssNameIs(qName, L"rdf:RDF")) {
+    if (MFD_RssNsIs(uri, kMfdNsRdf) && known) version = MFD_RSS_PENDING;
+  } else if (MFD_RssNameIs(qName, L"rss")) {
+    if (known) version = MFD_RSS_PENDING;
+  } else if (MFD_RssNsIs(uri, kMfdNsRss090)) {
+    version = MFD_RSS_090;
+  } else if (MFD_RssNsIs(uri, kMfdNsRss100)) {
+    version = MFD_RSS_100;
+  }
+  if (version == 0) return VersionError(ctx, uri, qName);
+  if (version == MFD_RSS_PENDING) {
+    if (!Settle(ctx, version, false)) return 0;
+    MFD_Vector* pairs = nullptr;
+    if (!MFD_RssParser_CopyAttributes(attributes, &pairs)) return 0;
+    const wchar_t* colon = std::wcschr(qName, L':');
+    version = ScanRootAttributes(ctx, pairs, colon != nullptr ? colon + 1 : qName);
+    MFD_Vector_Free(&pairs);
+    if (version == 0) return 0;
+  }
+  if (!Settle(ctx, version, true)) return 0;
+  MFD_XmlStartElementFn next = ctx->handler->content.startElement;
+  if (next == nullptr || next == MFD_RssParser_DefaultStartElement) return 0;
+  return next(uri, uriLength, localName, localLength, qName, qLength, attributes, user);
+}
+
+int MFD_RssParser_DefaultEndElement(const wchar_t*, int, const wchar_t*, int, const wchar_t*, int, void*) { return 0; }

@@ -19,6 +19,16 @@ int MFD_RssHandler_Free(MFD_RssHandler** p);
 // 0 and 8 the default table, 1 to 6 a version's table; 7 has none.
 int MFD_RssHandler_SetVersion(MFD_RssHandler* handler, int32_t version);
 
+// Version detection, the default table's: the version's module state is made
+// (and the previous one's freed) by InstallVersion.
+int MFD_RssParser_InstallVersion(MFD_RssParser* context, int32_t version);
+// The default callbacks (before a version is known).
+int MFD_RssParser_DefaultStartElement(const wchar_t* uri, int uriLength, const wchar_t* localName, int localLength,
+                                      const wchar_t* qName, int qLength, MFD_XmlAttributesCell* attributes,
+                                      void* user);
+int MFD_RssParser_DefaultEndElement(const wchar_t* uri, int uriLength, const wchar_t* localName, int localLength,
+                                    const wchar_t* qName, int qLength, void* user);
+
 // A starting element's attributes as the reader holds them: nothing is
 // copied unless a handler asks for a value.
 struct MFD_RssAttributes {

@@ -1,5 +1,8 @@
-// One parse of a feed document: the context, the default callbacks with
-// version detection, and the services the version handlers share.
+// The services a parse context gives the version handlers: commits and
+// hand-overs of records, error reports, namespace declarations and attribute
+// copies; and the reader's document and error callbacks every table shares.
+// Making a context and running a parse is in mfd_rssparse.cpp, version
+// detection in mfd_rsshandler.cpp.
 #include "engine/feeds/src/mfd_rssparser.h"
 
 #include <cwchar>
@@ -19,15 +22,6 @@ namespace {
 
 MFD_RssParser* Of(void* user) { return static_cast<MFD_RssParser*>(user); }
 
-void FreeNamespaces(MFD_List** list) {
-  if (*list == nullptr) return;
-  for (MFD_ListNode* n = (*list)->first; n != nullptr; n = n->next) {
-    MFD_RssNamespace* ns = *static_cast<MFD_RssNamespace**>(n->data);
-    MFD_RssNamespace_Free(&ns);
-  }
-  MFD_List_Free(list);
-}
-
 int ReportError(const wchar_t* kind, const wchar_t* message, void* user) {
   MFD_RssParser_Report(Of(user), kind, message);
   return 0;
@@ -40,139 +34,7 @@ int OnWarning(const wchar_t* message, MFD_XmlLocatorCell*, void* user) {
   return ReportError(L"warning", message, user);
 }
 
-// Stores `version` in the context and the document and installs its table.
-// A step that fails ends the parse as a failure rather than leaving the
-// document to be read by nobody.
-bool Settle(MFD_RssParser* ctx, int32_t version, bool installTable) {
-  if (MFD_RssParser_InstallVersion(ctx, version) != MFD_OK ||
-      MFD_RssDocument_SetVersion(ctx->document, version) != MFD_OK ||
-      (installTable && MFD_RssHandler_SetVersion(ctx->handler, version) != MFD_OK)) {
-    ctx->error = 1;
-    MFD_RssParser_Report(ctx, L"defaultStartElement", L"version not installed");
-    return false;
-  }
-  return true;
-}
-
-int VersionError(MFD_RssParser* ctx, const wchar_t* uri, const wchar_t* qName) {
-  ctx->error = 1;
-  if (uri == nullptr || *uri == L'\0') {
-    MFD_RssParser_Report(ctx, L"defaultStartElement: version error (no namespace)", qName);
-  } else {
-    MFD_RssParser_Report(ctx, L"defaultStartElement: version error", qName);
-    MFD_RssParser_Report(ctx, L"defaultStartElement: version error", uri);
-  }
-  return 0;
-}
-
-// The version of a pending root from its attributes; 0 when they name none
-// (an RDF root's declarations are then registered for its children).
-int32_t ScanRootAttributes(MFD_RssParser* ctx, MFD_Vector* attributes, const wchar_t* localName) {
-  bool rdf = false, rss090 = false, rss100 = false;
-  for (MFD_VectorNode* n = attributes != nullptr ? attributes->first : nullptr; n != nullptr; n = n->next) {
-    const wchar_t* name = MFD_RssAttribute_Name(n);
-    const wchar_t* value = MFD_RssAttribute_Value(n);
-    if (MFD_RssNameIs(name, L"version") && MFD_RssNameIs(value, L"0.91")) return MFD_RSS_091;
-    if (MFD_RssNameIs(name, L"version") && MFD_RssNameIs(value, L"2.0")) return MFD_RSS_200;
-    if (MFD_RssNameIs(name, L"xmlns:rdf") && MFD_RssNameIs(value, kMfdNsRdf)) rdf = true;
-    if (MFD_RssNameIs(name, L"xmlns") && MFD_RssNameIs(value, kMfdNsRss090)) rss090 = true;
-    if (MFD_RssNameIs(name, L"xmlns") && MFD_RssNameIs(value, kMfdNsRss100)) rss100 = true;
-    if (rdf && (rss090 || rss100)) {
-      MFD_RssParser_RegisterDeclarations(ctx, attributes, localName);
-      break;
-    }
-  }
-  return 0;
-}
-
-int Parse(MFD_RssDocument* document, const wchar_t* path, const void* data, size_t size) {
-  if (document == nullptr || (path == nullptr && data == nullptr)) return MFD_ERR_PARAM;
-  // The handlers go on past a field they could not store; the parse as a
-  // whole still fails when memory ran out on the way.
-  const long failures = MFD_AllocationFailures();
-  MFD_RssParser* ctx = nullptr;
-  if (MFD_RssParser_Create(&ctx, document) != MFD_OK) return MFD_ERR_NOMEM;
-  MFD_XmlReader* reader = nullptr;
-  int rc = MFD_XmlReader_Create(&reader);
-  if (rc == MFD_OK) rc = MFD_XmlReader_SetContentHandler(reader, &ctx->handler->content);
-  if (rc == MFD_OK) rc = MFD_XmlReader_SetErrorHandler(reader, &ctx->handler->errors);
-  if (rc == MFD_OK) rc = MFD_XmlReader_SetUserData(reader, ctx);
-  if (rc == MFD_OK) rc = path != nullptr ? MFD_XmlReader_ParseUrl(reader, path) : MFD_XmlReader_ParseBytes(reader, data, size);
-  if (reader != nullptr) {
-    MFD_XmlReader_SetContentHandler(reader, nullptr);
-    MFD_XmlReader_SetErrorHandler(reader, nullptr);
-    MFD_XmlReader_SetUserData(reader, nullptr);
-    MFD_XmlReader_Free(&reader);
-  }
-  if (ctx->error != 0 || MFD_AllocationFailures() != failures) rc = MFD_ERR_NOMEM;
-  MFD_RssParser_Free(&ctx);
-  return rc == MFD_OK ? MFD_OK : MFD_ERR_NOMEM;
-}
-
 }  // namespace
-
-int MFD_RssParser_Create(MFD_RssParser** out, MFD_RssDocument* document) {
-  if (out == nullptr || *out != nullptr || document == nullptr) return MFD_ERR_PARAM;
-  auto* ctx = static_cast<MFD_RssParser*>(MFD_MALLOC(sizeof(MFD_RssParser)));
-  if (ctx == nullptr) return MFD_ERR_NOMEM;
-  ctx->document = document;
-  if (MFD_List_Create(&ctx->declarations, sizeof(MFD_RssNamespace*)) != 0 ||
-      MFD_RssHandler_Create(&ctx->handler) != MFD_OK || MFD_RssHandler_SetVersion(ctx->handler, 8) != MFD_OK) {
-    MFD_RssParser_Free(&ctx);
-    return MFD_ERR_NOMEM;
-  }
-  *out = ctx;
-  return MFD_OK;
-}
-
-int MFD_RssParser_Free(MFD_RssParser** p) {
-  if (p == nullptr || *p == nullptr) return MFD_OK;
-  MFD_RssParser* ctx = *p;
-  const MFD_RssVersionModule* module = MFD_RssHandler_Module(ctx->version);
-  if (ctx->versionState != nullptr && module != nullptr) module->freeState(&ctx->versionState);
-  FreeNamespaces(&ctx->declarations);
-  MFD_FREE(ctx->scopeStack.entries);
-  MFD_FREE(ctx->scopeStack.names);
-  MFD_FREE(ctx->text);
-  MFD_FREE(ctx->value);
-  MFD_RssHandler_Free(&ctx->handler);
-  MFD_RssChannelItem_Free(&ctx->item);
-  MFD_RssChannel_Free(&ctx->channel);
-  mfd_rss::FreeRecord(ctx, sizeof(MFD_RssParser), MFD_SOURCE, __LINE__);
-  *p = nullptr;
-  return MFD_OK;
-}
-
-int MFD_RssParser_ParseFile(MFD_RssDocument* document, const wchar_t* path) {
-  if (path == nullptr) return MFD_ERR_PARAM;
-  return Parse(document, path, nullptr, 0);
-}
-
-int MFD_RssParser_ParseMemory(MFD_RssDocument* document, const void* data) {
-  return MFD_RssParser_ParseBytes(document, data, static_cast<size_t>(-1));
-}
-
-int MFD_RssParser_ParseBytes(MFD_RssDocument* document, const void* data, size_t size) {
-  if (data == nullptr) return MFD_ERR_PARAM;
-  return Parse(document, nullptr, data, size);
-}
-
-int MFD_RssParser_InstallVersion(MFD_RssParser* ctx, int32_t version) {
-  if (ctx == nullptr) return MFD_ERR_PARAM;
-  if (version == MFD_RSS_PENDING) {
-    ctx->version = version;
-    ctx->document->version = version;
-    return MFD_OK;
-  }
-  if (version < MFD_RSS_090 || version > MFD_RSS_CSD_200) return MFD_OK;
-  const MFD_RssVersionModule* old = MFD_RssHandler_Module(ctx->version);
-  if (ctx->versionState != nullptr && old != nullptr) old->freeState(&ctx->versionState);
-  const MFD_RssVersionModule* module = MFD_RssHandler_Module(version);
-  int rc = module != nullptr ? module->createState(&ctx->versionState) : MFD_ERR_NOMEM;
-  ctx->version = version;
-  ctx->document->version = version;
-  return rc;
-}
 
 int MFD_RssParser_CommitChannel(MFD_RssParser* ctx) {
   if (ctx == nullptr || ctx->document == nullptr || ctx->channel == nullptr) return MFD_ERR_VALUE;
@@ -300,43 +162,6 @@ const wchar_t* MFD_RssAttribute_Value(const MFD_VectorNode* node) {
   const wchar_t* name = MFD_RssAttribute_Name(node);
   return name + MFD_WStr_Length(name) + 1;
 }
-
-int MFD_RssParser_DefaultStartElement(const wchar_t* uri, int uriLength, const wchar_t* localName, int localLength,
-                                      const wchar_t* qName, int qLength, MFD_XmlAttributesCell* attributes,
-                                      void* user) {
-  MFD_RssParser* ctx = Of(user);
-  if (ctx == nullptr || qName == nullptr) return 0;
-  int32_t version = 0;
-  bool known = ctx->version == MFD_RSS_UNKNOWN;  // no version yet
-  if (MFD_RssNameIs(qName, L"csd")) {
-    if (MFD_RssNsIs(uri, kMfdNsCsd200)) version = MFD_RSS_CSD_200;
-    else if (MFD_RssNsIs(uri, kMfdNsCsd100)) version = MFD_RSS_CSD_100;
-  } else if (MFD_RssNameIs(qName, L"rdf:RDF")) {
-    if (MFD_RssNsIs(uri, kMfdNsRdf) && known) version = MFD_RSS_PENDING;
-  } else if (MFD_RssNameIs(qName, L"rss")) {
-    if (known) version = MFD_RSS_PENDING;
-  } else if (MFD_RssNsIs(uri, kMfdNsRss090)) {
-    version = MFD_RSS_090;
-  } else if (MFD_RssNsIs(uri, kMfdNsRss100)) {
-    version = MFD_RSS_100;
-  }
-  if (version == 0) return VersionError(ctx, uri, qName);
-  if (version == MFD_RSS_PENDING) {
-    if (!Settle(ctx, version, false)) return 0;
-    MFD_Vector* pairs = nullptr;
-    if (!MFD_RssParser_CopyAttributes(attributes, &pairs)) return 0;
-    const wchar_t* colon = std::wcschr(qName, L':');
-    version = ScanRootAttributes(ctx, pairs, colon != nullptr ? colon + 1 : qName);
-    MFD_Vector_Free(&pairs);
-    if (version == 0) return 0;
-  }
-  if (!Settle(ctx, version, true)) return 0;
-  MFD_XmlStartElementFn next = ctx->handler->content.startElement;
-  if (next == nullptr || next == MFD_RssParser_DefaultStartElement) return 0;
-  return next(uri, uriLength, localName, localLength, qName, qLength, attributes, user);
-}
-
-int MFD_RssParser_DefaultEndElement(const wchar_t*, int, const wchar_t*, int, const wchar_t*, int, void*) { return 0; }
 
 int MFD_RssParser_StartDocument(void* user) {
   MFD_RssParser* ctx = Of(user);

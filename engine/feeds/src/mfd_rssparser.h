@@ -81,7 +81,6 @@ int MFD_RssParser_Free(MFD_RssParser** p);
 int MFD_RssParser_ParseFile(MFD_RssDocument* document, const wchar_t* path);
 int MFD_RssParser_ParseMemory(MFD_RssDocument* document, const void* data);
 int MFD_RssParser_ParseBytes(MFD_RssDocument* document, const void* data, size_t size);
-int MFD_RssParser_InstallVersion(MFD_RssParser* context, int32_t version);
 int MFD_RssParser_CommitChannel(MFD_RssParser* context);
 int MFD_RssParser_CommitItem(MFD_RssParser* context);
 // The end of an item and of the document: the same result as committing a
@@ -104,12 +103,6 @@ bool MFD_RssParser_CopyAttributes(MFD_XmlAttributesCell* cell, MFD_Vector** out)
 const wchar_t* MFD_RssAttribute_Name(const MFD_VectorNode* node);
 const wchar_t* MFD_RssAttribute_Value(const MFD_VectorNode* node);
 
-// The default callbacks (before a version is known).
-int MFD_RssParser_DefaultStartElement(const wchar_t* uri, int uriLength, const wchar_t* localName, int localLength,
-                                      const wchar_t* qName, int qLength, MFD_XmlAttributesCell* attributes,
-                                      void* user);
-int MFD_RssParser_DefaultEndElement(const wchar_t* uri, int uriLength, const wchar_t* localName, int localLength,
-                                    const wchar_t* qName, int qLength, void* user);
 int MFD_RssParser_StartDocument(void* user);
 int MFD_RssParser_EndDocument(void* user);
 int MFD_RssParser_SetDocumentLocator(MFD_XmlLocatorCell* locator, void* user);

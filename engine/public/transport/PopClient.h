@@ -225,7 +225,7 @@ class QVMIDDLE_API PopClient {
   bool checkLimit();
   SessionWorker::Rules waitRules(bool receiving);
 
-  // Protocol (PopClient.cpp).
+  // Protocol (PopClientProtocol.cpp).
   uint32_t incomingData();
   Step handleState(uint32_t* error);
   bool responseOk() const;

@@ -19,6 +19,18 @@ namespace qv::test {
 
 using Names = std::vector<std::wstring>;
 
+// A tap on item `index` of a file browser's list, with Ctrl held when `add`.
+inline void TapBrowserItem(HWND browser, int index, bool add = false) {
+  HWND list = GetDlgItem(browser, QvFileBrowser::kList);
+  RECT r{};
+  r.left = LVIR_BOUNDS;
+  SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+  MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  if (add) qv::seams::InjectKey(VK_CONTROL, true);
+  qv::seams::InjectTap({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  if (add) qv::seams::InjectKey(VK_CONTROL, false);
+}
+
 class BrowserTest : public ProgramFrameTest {
  protected:
   void SetUp() override {
@@ -96,16 +108,7 @@ class BrowserTest : public ProgramFrameTest {
     return text;
   }
   static std::wstring NameField(const QvFileBrowser& b) { return TextOf(GetDlgItem(b.Window(), QvFileBrowser::kNameField)); }
-  // A tap on item `index`, with Ctrl held when `add`.
-  static void TapItem(const QvFileBrowser& b, int index, bool add = false) {
-    RECT r{};
-    r.left = LVIR_BOUNDS;
-    SendMessageW(ListOf(b), LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
-    MapWindowPoints(ListOf(b), nullptr, reinterpret_cast<POINT*>(&r), 2);
-    if (add) qv::seams::InjectKey(VK_CONTROL, true);
-    qv::seams::InjectTap({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-    if (add) qv::seams::InjectKey(VK_CONTROL, false);
-  }
+  static void TapItem(const QvFileBrowser& b, int index, bool add = false) { TapBrowserItem(b.Window(), index, add); }
   static void PressOk(const QvFileBrowser& b) { EXPECT_TRUE(qv::shell::PressOkButton(b.Window())); }
 
   OPENFILENAMEW request_{};

@@ -31,14 +31,6 @@ int FakeHistoryDialog(HWND, int mode, std::wstring* name, std::wstring* address)
   *address = TheHistory().address;
   return TheHistory().result;
 }
-int& HeaderCacheClears() {
-  static int n = 0;
-  return n;
-}
-HWND& MainWindow() {
-  static HWND h = nullptr;
-  return h;
-}
 
 class ContactsTest : public qv::test::UiTest {
  protected:
@@ -47,10 +39,11 @@ class ContactsTest : public qv::test::UiTest {
     resources_ = qv::test::LoadProgramResources();
     MakeDir(L"\\Windows");
     owner_ = Make();
-    MainWindow() = owner_;
-    HeaderCacheClears() = 0;
+    // The application's main window, which hears of the contacts changing.
+    main_.Attach(owner_);
+    app_.m_pMainWnd = &main_;
     TheHistory() = History{};
-    SetContactsHooks({[] { ++HeaderCacheClears(); }, [] { return MainWindow(); }, FakeHistoryDialog});
+    SetContactsHooks({FakeHistoryDialog});
     // Steps run while the chooser waits for input; none left cancels it.
     qv::test::CurrentHandler() = [this](HWND h, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
       if (h != owner_ || m != WM_ENTERIDLE || w != MSGF_DIALOGBOX) return std::nullopt;
@@ -70,6 +63,8 @@ class ContactsTest : public qv::test::UiTest {
     ReleasePoomSession();
     NotifyContactsChanged();
     SetContactsHooks({});
+    app_.m_pMainWnd = nullptr;
+    main_.Detach();
     AfxSetResourceHandle(nullptr);
     FreeLibrary(resources_);
     UiTest::TearDown();
@@ -93,6 +88,13 @@ class ContactsTest : public qv::test::UiTest {
     ASSERT_TRUE(c);
     c->lastName = last;
     ASSERT_TRUE(book_.Save(*c));
+  }
+  // The change notices posted to the main window so far, taken off its queue.
+  int ChangeNotices() {
+    MSG m;
+    int n = 0;
+    while (PeekMessageW(&m, owner_, kContactsChangedMessage, kContactsChangedMessage, PM_REMOVE)) ++n;
+    return n;
   }
   int BoxesShown() {
     int n = 0;
@@ -129,6 +131,8 @@ class ContactsTest : public qv::test::UiTest {
   }
 
   HMODULE resources_ = nullptr;
+  CWinApp app_;
+  CWnd main_;
   HWND owner_ = nullptr;
   PimApplication book_;
   std::deque<std::function<void(HWND chooser)>> steps_;
@@ -192,9 +196,7 @@ TEST_F(ContactsTest, NamesAreFoundOnlyForAnExactAddressAndCachedWhileASessionIsH
   EXPECT_EQ(name, L"上田太郎");
   NotifyContactsChanged();
   EXPECT_EQ(Name(L"taro@example.jp"), L"上田太郎");
-  EXPECT_EQ(HeaderCacheClears(), 1);
-  MSG m;
-  EXPECT_TRUE(PeekMessageW(&m, owner_, kContactsChangedMessage, kContactsChangedMessage, PM_REMOVE));
+  EXPECT_EQ(ChangeNotices(), 1);
 }
 
 TEST_F(ContactsTest, TheHundredAndFirstCachedNameEvictsTheLowestAddress) {
@@ -266,7 +268,7 @@ TEST_F(ContactsTest, SavingGoesThroughTheBridgeIntoThePhoneBook) {
   Install("outside/Dialbook/libDialbook.so", "Dialbook.so");
   ASSERT_TRUE(SaveAddressToNewContact(owner_, L"new@example.jp"));
   EXPECT_EQ(book_.FindMatchingContact(L"new@example.jp", FMCF_FINDEMAIL), 1u);
-  EXPECT_EQ(HeaderCacheClears(), 1);
+  EXPECT_EQ(ChangeNotices(), 1);
   const CEOID taro = Add(L"山田", L"太郎", L"taro@example.jp");
   steps_ = {[&](HWND chooser) { TapRow(chooser, L"山田太郎"); }, [&](HWND chooser) { TapOk(chooser); }};
   ASSERT_TRUE(SaveAddressToExistingContact(owner_, L"second@example.jp"));

@@ -55,7 +55,6 @@ class BoxTest : public FrameworkTest {
   void TearDown() override {
     MainFrameWindow = nullptr;
     frame_.Detach();
-    SetSystemFolderItemLookup(nullptr);
     AfxSetResourceHandle(nullptr);
     if (res_) FreeLibrary(res_);
     FrameworkTest::TearDown();
@@ -177,15 +176,11 @@ TEST_F(BoxTest, TheFamilyShowsItsCaptionsPicturesAndButtonsAndAnswers) {
 // it takes a value) and answers its close flag; the main window is asked
 // to close for a flagged row, except for the page's own 0x5F00.
 TEST_F(BoxTest, EveryRowOfTheErrorTableReachesItsStringAndCloseFlag) {
-  SetSystemFolderItemLookup([](int kind, QvSystemFolderItem* out) {
-    out->displayName = kind == 3 ? L"送信トレイ" : L"?";
-    return true;
-  });
   const std::wstring argument = L"550 mailbox unavailable";
   ASSERT_EQ(QvMiddleErrorRowCount, 63u);
   for (size_t i = 0; i < QvMiddleErrorRowCount; ++i) {
     const QvMiddleErrorRow& row = QvMiddleErrorTable[i];
-    const std::wstring fill = row.stringId == 20107 ? L"送信トレイ" : row.stringId == 20134 ? Res(20128) : argument;
+    const std::wstring fill = row.stringId == 20134 ? Res(20128) : argument;
     for (uint32_t code : {row.first, row.last}) {
       shown_.clear();
       mainCloses_ = 0;
@@ -208,10 +203,6 @@ TEST_F(BoxTest, EveryRowOfTheErrorTableReachesItsStringAndCloseFlag) {
 // that names another condition (a refused password shown as a broken line,
 // no new mail as an APOP refusal) fails here. Every row is covered.
 TEST_F(BoxTest, EachCodeShowsATextThatDescribesItsCondition) {
-  SetSystemFolderItemLookup([](int kind, QvSystemFolderItem* out) {
-    out->displayName = kind == 3 ? L"送信トレイ" : L"?";
-    return true;
-  });
   struct Case {
     uint32_t code;
     const wchar_t* condition;  // for the failure message only
@@ -290,7 +281,8 @@ TEST_F(BoxTest, EachCodeShowsATextThatDescribesItsCondition) {
   for (const Case& c : cases) {
     shown_.clear();
     DetailStringId = 20083;  // "メールの移動"
-    ShowQvMiddleError(c.code, owner_, reinterpret_cast<LPCWSTR>(-1));
+    // The caller of the empty-outbox box names the account's outbox.
+    ShowQvMiddleError(c.code, owner_, c.code == 0x2002110 ? L"送信トレイ" : reinterpret_cast<LPCWSTR>(-1));
     Pump();
     ASSERT_EQ(shown_.size(), 1u) << qv::WideToUtf8(c.condition);
     EXPECT_EQ(shown_[0].text, c.text) << qv::WideToUtf8(c.condition);

@@ -88,6 +88,36 @@ inline bool TakeStep(HWND wake) {
   return true;
 }
 
+// Takes the script's next step when told. A window whose owner takes no
+// steps (a sheet over a settings page, a chooser over a sheet) hears of its
+// idle time nowhere a script sees: the step that opens it, or that leaves
+// it up, calls Next() so that the following step runs inside its loop.
+class ScriptStepper {
+ public:
+  ScriptStepper() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = Proc;
+    wc.lpszClassName = L"QvTestStepper";
+    RegisterClassW(&wc);
+    hwnd_ = CreateWindowExW(0, L"QvTestStepper", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  }
+  ~ScriptStepper() {
+    if (hwnd_) DestroyWindow(hwnd_);
+  }
+  ScriptStepper(const ScriptStepper&) = delete;
+  ScriptStepper& operator=(const ScriptStepper&) = delete;
+  void Next() const { PostMessageW(hwnd_, kNextStep, 0, 0); }
+
+ private:
+  static constexpr UINT kNextStep = WM_APP + 0x21;
+  static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != kNextStep) return DefWindowProcW(hwnd, message, wParam, lParam);
+    TakeStep(hwnd);
+    return 0;
+  }
+  HWND hwnd_ = nullptr;
+};
+
 class ScriptFrame : public CFrameWnd {
  public:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {

@@ -2,9 +2,14 @@
 // read-only view's stepping with the arrows, the cutter, and a 10,000-address
 // field (shown whole when received, bounded when composed).
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "app/message/address/QvAddressView.h"
+#include "app/protocol/WindowMessages.h"
 #include "platform/ui/window/ControlOrder.h"
+#include "tests/app/ProtocolNames.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace qv::test {
@@ -126,18 +131,42 @@ TEST_F(AddressView, ReadOnlyStepsThroughAddressesAndLeaves) {
   view_.SetFocus();
   Pump();
   EXPECT_EQ(view_.GetCurrentIndex(), 0);
-  Key(VK_DOWN);
-  Key(VK_DOWN);
-  EXPECT_EQ(view_.GetCurrentIndex(), 2);
-  EXPECT_EQ(Sel(), std::make_pair(21, 27));
-  EXPECT_EQ(::GetFocus(), view_.m_hWnd);
-  // A received name keeps its pictograph, drawn as a picture.
-  view_.SetWindowText(L"a@x.jp, 太郎\xE63E <t@y.jp>, c@z.jp");
-  view_.SetSel(22, 28);
-  Pump();
-  EXPECT_TRUE(qv::seams::SaveScreenPng(std::string(std::getenv("QV_BINARY_DIR") ?: ".") + "/address-view.png"));
-  Key(VK_DOWN);
-  EXPECT_EQ(::GetFocus(), after_.m_hWnd);
+  // Down steps address by address, each selected whole, and tells the host
+  // so (wParam 4: stepped down inside the view); past the last one the view
+  // asks it to move the focus on (wParam 2: down, lParam the window it goes to).
+  const MsgEntry stepped{kMoveFocusMessage, seq::sent | seq::parent | seq::wparam | seq::lparam, 4, 0};
+  const MsgEntry leave{kMoveFocusMessage, seq::sent | seq::parent | seq::wparam | seq::lparam, 2, L(after_.m_hWnd)};
+  struct Step {
+    const char* what;
+    std::function<void()> before;
+    int index;
+    std::optional<std::pair<int, int>> selection;  // none: the view no longer has the focus
+    HWND focus;
+    std::vector<MsgEntry> heard;
+  };
+  const Step steps[] = {
+      {"the second address", [] {}, 1, std::pair{8, 19}, view_.m_hWnd, {stepped}},
+      {"the third", [] {}, 2, std::pair{21, 27}, view_.m_hWnd, {stepped}},
+      {"past the last: the field after", [this] {
+         // A received name keeps its pictograph, drawn as a picture.
+         view_.SetWindowText(L"a@x.jp, 太郎\xE63E <t@y.jp>, c@z.jp");
+         view_.SetSel(22, 28);
+         Pump();
+         EXPECT_TRUE(qv::seams::SaveScreenPng(std::string(std::getenv("QV_BINARY_DIR") ?: ".") + "/address-view.png"));
+       }, 2, std::nullopt, after_.m_hWnd, {leave}},
+  };
+  log_.Keep({kMoveFocusMessage, kMoveFocusSelectingMessage, kStepMessageRequest, kBackMessage});
+  for (const Step& s : steps) {
+    s.before();
+    log_.Clear();
+    Key(VK_DOWN);
+    EXPECT_EQ(view_.GetCurrentIndex(), s.index) << s.what;
+    if (s.selection) {
+      EXPECT_EQ(Sel(), *s.selection) << s.what;
+    }
+    EXPECT_EQ(::GetFocus(), s.focus) << s.what;
+    EXPECT_EQ(log_.Compare(view_.m_hWnd, s.heard), "") << s.what;
+  }
 }
 
 TEST_F(AddressView, TenThousandAddressesShownWhenReceivedBoundedWhenComposed) {

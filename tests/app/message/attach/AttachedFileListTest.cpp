@@ -10,22 +10,11 @@
 #include "platform/framework/CEdit.h"
 #include "platform/kernel/Library.h"
 #include "platform/ui/commctrl/ListView.h"
+#include "tests/app/ProtocolNames.h"
 #include "tests/platform/ui/UiTest.h"
 
 namespace qv::test {
 namespace {
-
-// Counts the program's boxes shown over the list.
-class CountingList : public QvAttachedFileListCtrl {
- public:
-  int boxes = 0;
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == kSystemBoxMessage && wParam == 1) ++boxes;
-    return QvAttachedFileListCtrl::WindowProc(message, wParam, lParam);
-  }
-};
 
 class HostWnd : public CWnd {};
 
@@ -64,7 +53,7 @@ class AttachedFileList : public UiTest {
   }
   HMODULE res_ = nullptr;
   HostWnd host_;
-  CountingList list_;
+  QvAttachedFileListCtrl list_;
 };
 
 TEST(AttachmentNames, LabelsSaveNamesAndTypes) {
@@ -109,18 +98,24 @@ TEST_F(AttachedFileList, OpensOnlyViewableFilesThroughTheHandOff) {
       {"mail.EML", false, 0, false}, {"photo.jpg", true, 1, false},  {"run.js", false, 0, false},
   };
   qv::seams::SetQuestionAnswer(IDYES);
+  // Each box the list puts up: it is told the box is up, then gone.
+  const MsgEntry up{kSystemBoxMessage, seq::sent | seq::wparam, 1};
+  const MsgEntry gone{kSystemBoxMessage, seq::sent | seq::wparam, 0};
+  log_.Keep({kSystemBoxMessage});
   for (const auto& c : cases) {
     const CString path = Attach(c.name, c.executable);
     list_.SelectItem(-1);
     const int questions = qv::seams::QuestionCount();
     const size_t handOffs = qv::seams::HandOffs().size();
-    const int boxes = list_.boxes;
+    log_.Clear();
     EXPECT_EQ(list_.OpenSelected(), c.handedOff) << c.name;
     EXPECT_EQ(qv::seams::QuestionCount() - questions, c.questions) << c.name;
     ASSERT_EQ(qv::seams::HandOffs().size(), handOffs + (c.handedOff ? 1 : 0)) << c.name;
     EXPECT_TRUE(!c.handedOff || qv::seams::HandOffs().back().target == path.str()) << c.name;
-    // A refusal says so.
-    EXPECT_EQ(list_.boxes - boxes, c.questions + (c.handedOff ? 0 : 1)) << c.name;
+    // The question, then a refusal says so.
+    std::vector<MsgEntry> boxes;
+    for (int i = 0; i < c.questions + (c.handedOff ? 0 : 1); ++i) boxes.insert(boxes.end(), {up, gone});
+    EXPECT_EQ(log_.Compare(list_.m_hWnd, boxes), "") << c.name;
   }
 }
 

@@ -29,6 +29,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/testing/Seams.h"
 #include "tests/app/foundation/BoxSession.h"
+#include "tests/app/foundation/BrowserSession.h"
 #include "tests/support/TestImages.h"
 
 namespace qv::test {
@@ -45,7 +46,6 @@ class EditPages : public ProgramFrameTest {
   void TearDown() override {
     if (tools_ && tools_->m_hWnd) tools_->DestroyWindow();
     tools_.reset();
-    QvEditMessagePage::SetAttachmentChooser(nullptr);
     SetContactsHooks({});
     CloseRequestSeenFlag = false;
     TerminateHtmlEditCtrl();
@@ -161,8 +161,9 @@ TEST_F(EditPages, AddressChecksVetoUntilACloseRequestTurnsThemOff) {
   EXPECT_FALSE(tools_->StorePage(1));
 }
 
-// Attachments: the chooser is offered only the room left; unreadable files
-// and totals over the account's 3 MB add nothing; a selected one is removed.
+// Attachments the page is given: unreadable files and totals over the
+// account's 3 MB add nothing, one already listed is skipped; a selected one
+// is removed.
 TEST_F(EditPages, AttachmentsAreAddedAndRemovedByTheLimits) {
   for (const std::wstring& f : Files(62, 16)) record_.attachmentPaths.Add(f.c_str());
   QvEditMessagePage* page = Open(0);
@@ -170,35 +171,22 @@ TEST_F(EditPages, AttachmentsAreAddedAndRemovedByTheLimits) {
   QvAttachedFileListCtrl* list = page->AttachmentList();
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->GetPathCount(), 62);
-  static std::vector<std::wstring> offered;
-  static int limitSeen;
-  QvEditMessagePage::SetAttachmentChooser([](HWND, std::vector<std::wstring>* files, int limit) {
-    limitSeen = limit;
-    *files = offered;
-    return true;
-  });
   const std::vector<std::wstring> more = Files(5, 16, "g");
   const std::vector<std::wstring> big = Files(2, 1600 * 1024, "big");
   struct Case {
     const char* what;
     int listedBefore;  // the list is cut to this many first
     std::vector<std::wstring> chosen;
-    int limit;
     int listedAfter;
   } cases[] = {
-      {"62 listed: at most 2 more", 62, more, 2, 64},
-      {"64 listed: no chooser", 64, more, -1, 64},
-      {"an unreadable file adds nothing", 2, {more[0], L"\\missing.txt"}, 62, 2},
-      {"a file already listed is skipped", 2, {record_.attachmentPaths[0].GetString(), more[1]}, 62, 3},
-      {"over 3 MB adds nothing", 3, big, 61, 3},
-      {"within 3 MB", 3, {big[0]}, 61, 4},
+      {"an unreadable file adds nothing", 2, {more[0], L"\\missing.txt"}, 2},
+      {"a file already listed is skipped", 2, {record_.attachmentPaths[0].GetString(), more[1]}, 3},
+      {"over 3 MB adds nothing", 3, big, 3},
+      {"within 3 MB", 3, {big[0]}, 4},
   };
   for (Case& c : cases) {
     while (list->GetPathCount() > c.listedBefore) list->RemoveItem(list->GetPathCount() - 1);
-    offered = c.chosen;
-    limitSeen = -1;
-    page->SendMessage(WM_COMMAND, QvEditMessagePage::kAddAttachment);
-    EXPECT_EQ(limitSeen, c.limit) << c.what;
+    page->AddAttachmentFiles(c.chosen);
     EXPECT_EQ(list->GetPathCount(), c.listedAfter) << c.what;
   }
   EXPECT_EQ(record_.attachmentPaths.GetSize(), 4);
@@ -208,6 +196,64 @@ TEST_F(EditPages, AttachmentsAreAddedAndRemovedByTheLimits) {
   EXPECT_EQ(list->GetPathCount(), 3);
   EXPECT_EQ(record_.attachmentPaths.GetSize(), 3);
   EXPECT_FALSE(list->Contains(big[0].c_str()));
+}
+
+// The attachment command opens the program's file chooser over "\\My
+// Documents" with the room the list has left: with 62 listed it takes two
+// of the files tapped there (three are refused by the chooser itself); with
+// 64 listed it opens nothing.
+TEST_F(EditPages, TheAttachmentChooserTakesNoMoreThanTheRoomLeft) {
+  for (const std::wstring& f : Files(62, 16)) record_.attachmentPaths.Add(f.c_str());
+  std::filesystem::create_directories(Host(std::string("My Documents")));
+  for (int i = 0; i < 3; ++i) WriteHost("My Documents/d" + std::to_string(i) + ".txt", "attached");
+  QvEditMessagePage* page = Open(0);
+  ASSERT_NE(page, nullptr);
+  QvAttachedFileListCtrl* list = page->AttachmentList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetPathCount(), 62);
+  std::vector<std::wstring> boxes;
+  qv::seams::SetQuestionAnswer(qv::seams::kShowMessageBox);
+  qv::seams::SetMessageBoxShownHandler([&](HWND box) {
+    boxes.push_back(qv::seams::ReadWindow(::GetDlgItem(box, 0xFFFF)).text);
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  // The chooser idles over the page, where no step is taken: each step asks for the next.
+  const ScriptStepper stepper;
+  const auto choose = [&stepper](std::vector<int> items, bool more) {
+    return [&stepper, items, more] {
+      HWND browser = ::GetActiveWindow();
+      for (size_t i = 0; i < items.size(); ++i) TapBrowserItem(browser, items[i], i > 0);
+      qv::seams::AdvanceUiClock(QvFileBrowser::kTimerDelay);
+      qv::seams::PumpMessages();
+      EXPECT_TRUE(qv::shell::PressOkButton(browser));
+      qv::seams::PumpMessages();  // a refusal's box comes and goes
+      if (more) stepper.Next();
+    };
+  };
+  std::wstring title;
+  Script() = {[&] {
+                title = qv::seams::ReadWindow(::GetDlgItem(::GetActiveWindow(), QvFileBrowser::kTitleLine)).text;
+                choose({0, 1, 2}, true)();
+              },
+              choose({0, 1}, false)};
+  stepper.Next();
+  page->SendMessage(WM_COMMAND, QvEditMessagePage::kAddAttachment);
+  EXPECT_TRUE(Script().empty());
+  EXPECT_EQ(title, L"添付ファイル選択");
+  EXPECT_EQ(boxes, std::vector<std::wstring>{L"選択できるファイルは 2 個までです。"});
+  ASSERT_EQ(list->GetPathCount(), 64);
+  for (int i : {62, 63}) EXPECT_EQ(std::wstring(list->GetPath(i)).rfind(L"\\My Documents\\d", 0), 0u) << i;
+
+  Script() = {[] {
+    ADD_FAILURE() << "no chooser with the list full";
+    ::PostMessageW(::GetActiveWindow(), WM_COMMAND, IDCANCEL, 0);
+  }};
+  stepper.Next();
+  page->SendMessage(WM_COMMAND, QvEditMessagePage::kAddAttachment);
+  Script().clear();
+  EXPECT_EQ(list->GetPathCount(), 64);
+  qv::seams::SetMessageBoxShownHandler(nullptr);
+  qv::seams::SetQuestionAnswer(IDNO);
 }
 
 // The address commands: the contacts and both histories append to the
@@ -249,7 +295,8 @@ TEST_F(EditPages, AddressChooserOffersTheHistories) {
   }
 }
 
-// Back closes only an entirely empty page (not a picture mail with a drawing).
+// Back closes only an entirely empty page (not a picture mail with a drawing):
+// the page answers 1 and posts its sheet a cancel marked as the empty page's.
 TEST_F(EditPages, BackClosesOnlyAnEmptyPage) {
   struct Case {
     const char* what;
@@ -265,13 +312,21 @@ TEST_F(EditPages, BackClosesOnlyAnEmptyPage) {
        0},
       {"drawing", [this](QvEditMessagePage*) { record_.isPictureMail = 1, record_.hasDrawing = 1; }, 0},
   };
+  // Back in, then what reaches the sheet above the tool page.
+  const MsgEntry back{kBackMessage, seq::sent};
+  const MsgEntry cancel{WM_COMMAND, seq::posted | seq::other | seq::wparam, MAKEWPARAM(IDCANCEL, kEmptyPageBack)};
+  log_.Keep({kBackMessage, WM_COMMAND});
   for (const Case& c : cases) {
     record_.Clear();
     for (int decorated : {0, 1}) {
       QvEditMessagePage* page = Open(decorated);
       ASSERT_NE(page, nullptr);
       c.fill(page);
+      log_.Clear();
       EXPECT_EQ(page->SendMessage(kBackMessage), c.closes) << c.what << " decorated " << decorated;
+      qv::seams::PumpMessages();
+      const std::vector<MsgEntry> heard = c.closes ? std::vector<MsgEntry>{back, cancel} : std::vector<MsgEntry>{back};
+      EXPECT_EQ(log_.Compare(page->m_hWnd, heard), "") << c.what << " decorated " << decorated;
     }
   }
 }
@@ -286,9 +341,14 @@ TEST_F(EditPages, SelectionModeStepsAndHoldsTheEditingCommands) {
   struct Step {
     bool selecting;
     BOOL addEnabled;
-  } steps[] = {{true, FALSE}, {true, FALSE}, {false, TRUE}};
+    WPARAM told;  // the body tells its page the step: 1 on, 2 anchored, 0 off
+  } steps[] = {{true, FALSE, 1}, {true, FALSE, 2}, {false, TRUE, 0}};
+  log_.Keep({kAreaSelectMessage});
   for (const Step& s : steps) {
+    log_.Clear();
     page->SendMessage(WM_COMMAND, QvEditMessagePage::kSelectArea);
+    EXPECT_EQ(log_.Compare(page->Body()->m_hWnd, {{kAreaSelectMessage, seq::sent | seq::parent | seq::wparam, s.told}}),
+              "");
     // The soft keys change with the mode; the body keeps the focus.
     EXPECT_EQ(::GetFocus(), page->Body()->m_hWnd);
     EXPECT_EQ(page->IsSelecting(), s.selecting);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 
+#include "app/foundation/MessageBoxes.h"
 #include "app/foundation/QvFlatButton.h"
 #include "app/mailops/QvMessageRecord.h"
 #include "app/message/pages/QvBaseMessagePage.h"
@@ -194,14 +195,21 @@ TEST_F(MessagePages, HtmlTemplateReplacesOnlyWhenComplete) {
   EXPECT_NE(ReadHost("old.whm").find("text/html"), std::string::npos);
 
   // Over 10240 bytes of HTML: refused before anything is asked or written.
+  // The one window that comes up over the program's is the warning (a
+  // chooser would come first and has no box text).
   SmallPage* page = MakePage();
-  QvBaseMessagePage::SetTemplatePathChooser([](CWnd*) -> std::wstring {
-    ADD_FAILURE() << "no destination is asked for";
-    return L"";
+  std::vector<std::wstring> shown;
+  qv::seams::SetQuestionAnswer(qv::seams::kShowMessageBox);
+  Script().push_back([&] {
+    HWND front = ::GetActiveWindow();
+    shown.push_back(qv::seams::ReadWindow(::GetDlgItem(front, 0xFFFF)).text);
+    ::PostMessageW(front, WM_COMMAND, IDOK, 0);
   });
   record_.htmlText = std::wstring(10241, L'a').c_str();
   EXPECT_EQ(page->SaveAsHtmlTemplate(), QvBaseMessagePage::TemplateSave::kTooLarge);
-  QvBaseMessagePage::SetTemplatePathChooser(nullptr);
+  qv::seams::SetQuestionAnswer(IDNO);
+  Script().clear();
+  EXPECT_EQ(shown, std::vector<std::wstring>{std::wstring(LoadResString(20194).GetString())});
 }
 
 // The compose tool page hosts the page, follows the enable word and moves

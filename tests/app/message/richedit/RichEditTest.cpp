@@ -55,10 +55,17 @@ class RichEdit : public UiTest {
     body.SetFocus();
     Run();
   }
-  int Count(HWND to, UINT message) const {
-    int n = 0;
-    for (UINT m : log_.MessagesOf(to)) n += m == message;
-    return n;
+  // From now on the log keeps only what a field or body tells the windows
+  // it stands in: its page and the tool window above that.
+  void Listen() {
+    log_.Keep({kBackMessage, kLeaveBodyDownMessage, kStepMessageRequest, kMoveFocusMessage,
+               kMoveFocusSelectingMessage, WM_CONTEXTMENU});
+    log_.Clear();
+  }
+  // What the page (the field's parent) and the tool window hear.
+  static MsgEntry ToPage(UINT message, unsigned how, WPARAM w) { return {message, how | seq::parent | seq::wparam, w}; }
+  static MsgEntry ToTool(UINT message, HWND from) {
+    return {message, seq::sent | seq::other | seq::lparam, 0, reinterpret_cast<LPARAM>(from)};
   }
   static DWORD PictureCharValue() {
     HKEY key = nullptr;
@@ -83,7 +90,7 @@ TEST_F(RichEdit, BodyKeysAndTheHeldBackKey) {
     std::function<void()> act;
     const wchar_t* wantText;
     const wchar_t* undone;  // after WM_UNDO
-    int backs, leaves;
+    std::vector<MsgEntry> heard;  // by the page and the tool window
     bool focusBefore;
   };
   const auto hold = [] {
@@ -97,14 +104,16 @@ TEST_F(RichEdit, BodyKeysAndTheHeldBackKey) {
     qv::seams::InjectKey(VK_BACK, false);
     Run();
   };
+  const MsgEntry back = ToPage(kBackMessage, seq::posted, 0);
+  const MsgEntry leave = ToTool(kLeaveBodyDownMessage, nullptr);  // lParam: the body, set per case
   const Case cases[] = {
       // The first press deleted one character; the hold took the rest, undoably.
-      {"a held Back clears the body", L"本文です", hold, L"", L"本文で", 0, 0, false},
-      {"a short press deletes one", L"本文です", [] { Press(VK_BACK); }, L"本文で", L"本文です", 0, 0, false},
-      {"released on an empty body: Back", L"", [] { Press(VK_BACK); }, L"", L"", 1, 0, false},
-      {"held on an empty body: the hold ends it", L"", hold, L"", L"", 0, 0, false},
-      {"up at the first line", L"一行目\r\n二行目", [] { Press(VK_UP); }, L"一行目\r\n二行目", L"一行目\r\n二行目", 0, 0, true},
-      {"down on the last line", L"一行目", [] { Press(VK_DOWN); }, L"一行目", L"一行目", 0, 1, false},
+      {"a held Back clears the body", L"本文です", hold, L"", L"本文で", {}, false},
+      {"a short press deletes one", L"本文です", [] { Press(VK_BACK); }, L"本文で", L"本文です", {}, false},
+      {"released on an empty body: Back", L"", [] { Press(VK_BACK); }, L"", L"", {back}, false},
+      {"held on an empty body: the hold ends it", L"", hold, L"", L"", {}, false},
+      {"up at the first line", L"一行目\r\n二行目", [] { Press(VK_UP); }, L"一行目\r\n二行目", L"一行目\r\n二行目", {}, true},
+      {"down on the last line", L"一行目", [] { Press(VK_DOWN); }, L"一行目", L"一行目", {leave}, false},
   };
   for (const Case& c : cases) {
     QvMailRichEditCtrl body;
@@ -112,13 +121,16 @@ TEST_F(RichEdit, BodyKeysAndTheHeldBackKey) {
     body.SetSel(0, 0);
     if (wcslen(c.text)) body.CaretToEnd();
     if (c.focusBefore) body.SetSel(0, 0);
-    log_.Clear();
+    Listen();
     c.act();
     CString text;
     body.GetWindowText(text);
     EXPECT_EQ(std::wstring(text.GetString()), std::wstring(c.wantText)) << c.what;
-    EXPECT_EQ(Count(page_, kBackMessage), c.backs) << c.what;
-    EXPECT_EQ(Count(tool_, kLeaveBodyDownMessage), c.leaves) << c.what;
+    std::vector<MsgEntry> heard = c.heard;
+    for (MsgEntry& e : heard) {
+      if (e.message == kLeaveBodyDownMessage) e.lParam = reinterpret_cast<LPARAM>(body.m_hWnd);
+    }
+    EXPECT_EQ(log_.Compare(body.m_hWnd, heard), "") << c.what;
     EXPECT_EQ(::GetFocus() == before_, c.focusBefore) << c.what;
     // A cleared body comes back: a held key never loses a mail being written.
     body.SendMessage(WM_UNDO);
@@ -154,17 +166,19 @@ TEST_F(RichEdit, ReadOnlyViewPagesStepsLinksAndOffersTappedOnes) {
   struct Step {
     BYTE key;
     int wantLink;
-    int adjacent;  // kStepMessageRequest's wParam, -1 none
+    std::vector<MsgEntry> heard;  // by the page: left asks for the previous message, right the next
   };
   EXPECT_EQ(view.SelectedLink(), 0) << "the focus selects the link nearest the caret";
-  const Step steps[] = {{VK_DOWN, 1, -1}, {VK_DOWN, 2, -1}, {VK_UP, 1, -1}, {VK_LEFT, 1, 1}, {VK_RIGHT, 1, 0}};
+  const Step steps[] = {{VK_DOWN, 1, {}},
+                        {VK_DOWN, 2, {}},
+                        {VK_UP, 1, {}},
+                        {VK_LEFT, 1, {ToPage(kStepMessageRequest, seq::posted, 1)}},
+                        {VK_RIGHT, 1, {ToPage(kStepMessageRequest, seq::posted, 0)}}};
   for (const Step& s : steps) {
-    log_.Clear();
+    Listen();
     Press(s.key);
     EXPECT_EQ(view.SelectedLink(), s.wantLink) << "key " << int(s.key);
-    const auto got = log_.MessagesOf(page_);
-    const bool paged = std::find(got.begin(), got.end(), kStepMessageRequest) != got.end();
-    EXPECT_EQ(paged, s.adjacent >= 0) << "key " << int(s.key);
+    EXPECT_EQ(log_.Compare(view.m_hWnd, s.heard), "") << "key " << int(s.key);
   }
   CString argument;
   EXPECT_EQ(view.GetSelectedLinkAction(argument), QvLinkAction::kCompose);
@@ -174,11 +188,13 @@ TEST_F(RichEdit, ReadOnlyViewPagesStepsLinksAndOffersTappedOnes) {
   RECT link{};
   view.GetSelectedLinkRect(link);
   for (POINT tap : {POINT{link.left + 4, link.top + 4}, POINT{5, 5}}) {
-    log_.Clear();
+    Listen();
     qv::seams::InjectTap(tap);
     Run();
     const bool onLink = tap.x == link.left + 4;
-    EXPECT_EQ(Count(page_, WM_CONTEXTMENU), onLink ? 1 : 0) << tap.x << "," << tap.y;
+    std::vector<MsgEntry> menu;  // the page's menu, for the view, where the finger left
+    if (onLink) menu.push_back({WM_CONTEXTMENU, seq::posted | seq::parent | seq::wparam, W(view.m_hWnd)});
+    EXPECT_EQ(log_.Compare(view.m_hWnd, menu), "") << tap.x << "," << tap.y;
     CString text;
     POINT client = tap;
     view.ScreenToClient(&client);
@@ -194,9 +210,9 @@ TEST_F(RichEdit, ViewWithoutLinksLeavesToItsNeighbours) {
   Press(VK_UP);
   EXPECT_EQ(::GetFocus(), before_);
   view.SetFocus();
-  log_.Clear();
+  Listen();
   Press(VK_DOWN);
-  EXPECT_EQ(Count(tool_, kLeaveBodyDownMessage), 1);
+  EXPECT_EQ(log_.Compare(view.m_hWnd, {ToTool(kLeaveBodyDownMessage, view.m_hWnd)}), "");
 }
 
 TEST_F(RichEdit, PictographsAreDrawnAsPicturesOrAsGeta) {
@@ -238,14 +254,18 @@ TEST_F(RichEdit, PictographsAreDrawnAsPicturesOrAsGeta) {
 TEST_F(RichEdit, ReadOnlySubjectPagesAndLeaves) {
   struct Case {
     BYTE key;
-    UINT wantToPage;
+    MsgEntry toPage;
     int focus;  // 0 stays, -1 the window before, 1 the window after
   };
   HWND after = Make(WS_CHILD | WS_VISIBLE, page_, {0, 700, 480, 720});
-  const Case cases[] = {{VK_LEFT, kStepMessageRequest, 0},
-                        {VK_RIGHT, kStepMessageRequest, 0},
-                        {VK_UP, kMoveFocusMessage, -1},
-                        {VK_DOWN, kMoveFocusMessage, 1}};
+  // Up and down ask the page to move the focus (wParam 1 up, 2 down; lParam the window it goes to).
+  const auto move = [](WPARAM direction, HWND to) {
+    return MsgEntry{kMoveFocusMessage, seq::sent | seq::parent | seq::wparam | seq::lparam, direction, L(to)};
+  };
+  const Case cases[] = {{VK_LEFT, ToPage(kStepMessageRequest, seq::posted, 1), 0},
+                        {VK_RIGHT, ToPage(kStepMessageRequest, seq::posted, 0), 0},
+                        {VK_UP, move(1, before_), -1},
+                        {VK_DOWN, move(2, after), 1}};
   for (const Case& c : cases) {
     QvSubjectEdit subject;
     ASSERT_TRUE(subject.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY, RECT{0, 40, 480, 80}, &page_, 300));
@@ -254,10 +274,9 @@ TEST_F(RichEdit, ReadOnlySubjectPagesAndLeaves) {
     subject.SetNextWindow(after);
     subject.SetFocus();
     Run();
-    log_.Clear();
+    Listen();
     Press(c.key);
-    const auto got = log_.MessagesOf(page_);
-    EXPECT_EQ(std::count(got.begin(), got.end(), c.wantToPage), 1) << "key " << int(c.key);
+    EXPECT_EQ(log_.Compare(subject.m_hWnd, {c.toPage}), "") << "key " << int(c.key);
     HWND focus = ::GetFocus();
     EXPECT_EQ(focus, c.focus == 0 ? subject.m_hWnd : c.focus < 0 ? before_ : after) << "key " << int(c.key);
     subject.DestroyWindow();

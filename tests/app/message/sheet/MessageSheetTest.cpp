@@ -18,7 +18,9 @@
 #include "engine/public/transport/Sender.h"
 #include "platform/testing/Seams.h"
 #include "platform/ui/MessageBoxSeam.h"
+#include "tests/app/ProtocolNames.h"
 #include "tests/app/mailops/MailOpsFixture.h"
+#include "tests/app/support/ShownBoxes.h"
 
 namespace qv::test {
 namespace {
@@ -64,10 +66,8 @@ class Owner : public RefreshWindow {
       if (!TakeStep(m_hWnd)) ::PostMessageW(reinterpret_cast<HWND>(lParam), WM_COMMAND, IDCANCEL, 0);
       return 0;
     }
-    if (message == kCloseRequestMessage) ++closeRequests;
     return RefreshWindow::WindowProc(message, wParam, lParam);
   }
-  int closeRequests = 0;
 };
 
 class MessageSheetTest : public MailOpsTest {
@@ -86,11 +86,7 @@ class MessageSheetTest : public MailOpsTest {
       return answer_;
     });
     // Other boxes come up and are read, then acknowledged.
-    qv::msgbox_seam::SetShownHandler([this](HWND box) {
-      boxes_.push_back(qv::seams::ReadWindow(::GetDlgItem(box, 0xFFFF)).text);
-      ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-    });
-    qv::msgbox_seam::SetAnswer(qv::msgbox_seam::kShowBox);
+    KeepShownBoxes(&boxes_, BoxTexts::kMessage);
     LoggingToolPage::veto = false;
     ClosePendingFlag = CloseRequestSeenFlag = CloseReactivatedFlag = false;
   }
@@ -180,18 +176,26 @@ TEST_F(MessageSheetTest, CloseRequestStoresInEveryComposeKindAndPassesTheCloseOn
       {1, {"plain-edit closing0", "plain-edit store1"}},
       {2, {"deco-edit closing0", "deco-edit store1"}},
       {3, {}}, {4, {}}, {5, {}}};
+  // The request in, then passed on to the main window once the sheet is done.
+  const std::vector<MsgEntry> passedOn = {{kCloseRequestMessage, seq::sent}, {kCloseRequestMessage, seq::posted | seq::other}};
+  log_.Keep({kCloseRequestMessage});
   for (const auto& [kind, calls] : pageCalls) {
     SCOPED_TRACE(kind);
     Calls().clear();
     const size_t drafts = InTray(2).size();
-    const int closes = owner_->closeRequests;
-    Script() = {Send(kCloseRequestMessage)};
+    HWND sheet = nullptr;
+    log_.Clear();
+    Script() = {[&sheet] {
+      sheet = UpSheet()->m_hWnd;
+      Send(kCloseRequestMessage)();
+    }};
     RunKind(kind);
     EXPECT_EQ(Calls(), calls);
     EXPECT_EQ(InTray(2).size(), drafts + (kind < 3 ? 1 : 0));
     MSG m;
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-    EXPECT_EQ(owner_->closeRequests, closes + 1) << "the close goes on to the main window";
+    EXPECT_EQ(log_.Compare(sheet, passedOn), "") << "the close goes on to the main window";
+    EXPECT_EQ(log_.MessagesOf(owner_->m_hWnd), std::vector<UINT>{kCloseRequestMessage});
     EXPECT_FALSE(ClosePendingFlag);
     EXPECT_TRUE(boxes_.empty());
   }
@@ -226,20 +230,21 @@ TEST_F(MessageSheetTest, CloseRequestNeverDropsTheComposedMessage) {
   EXPECT_EQ(drafts.size(), 2u) << "the first close's draft and the recovery copy";
 }
 
-// Sending again copies only a sent message, with the stored addresses and
-// the current account as sender.
-TEST_F(MessageSheetTest, SendAgainOnlyForSentMessagesFromTheCurrentAccount) {
+// Sending again copies the shown message, received or sent, with the stored
+// addresses and the current account as sender.
+TEST_F(MessageSheetTest, SendAgainCopiesEveryShownMessageFromTheCurrentAccount) {
   const unsigned long received = StoreMail(0, QvMessageInterface::kReceived, kReceived);
   const unsigned long sent = StoreMail(
       1, 0, "From: old@example.jp\r\nTo: \"山田\" <yamada@example.jp>\r\nSubject: again\r\n\r\nbody\r\n");
-  for (const auto& [folder, id, copies] : {std::tuple{0, received, 0u}, std::tuple{1, sent, 1u}}) {
-    Script() = {Send(WM_COMMAND, kSendAgainMessageCommand), Send(WM_COMMAND, IDOK)};
+  for (const auto& [folder, id, copies] : {std::tuple{0, received, 1u}, std::tuple{1, sent, 2u}}) {
+    // The copy made, the sheet closes by itself.
+    Script() = {Send(WM_COMMAND, kSendAgainMessageCommand)};
     QvMessageSheet::ViewMessage(work_.trays[folder], id);
     ASSERT_EQ(InTray(3).size(), copies);
   }
   Email mail;
   std::string raw;
-  ASSERT_TRUE(ReadStoredMessage(InTray(3)[0], &mail, &raw));
+  ASSERT_TRUE(ReadStoredMessage(InTray(3)[1], &mail, &raw));
   EXPECT_EQ(mail.fromAddress, L"me@example.com");
   ASSERT_EQ(mail.to.size(), 1u);
   EXPECT_EQ(mail.to.front().find(L"yamada@example.jp") != std::wstring::npos, true);

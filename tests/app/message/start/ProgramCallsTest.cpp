@@ -17,10 +17,7 @@ namespace {
 // Every slot the start-up must fill, by name, in the order the tables list them.
 const std::vector<std::string> kSlots = {
     "CertificateQuestion",
-    "ContactsHooks.clearHeaderCache",
-    "ContactsHooks.mainWindow",
     "ContactsHooks.chooseHistory",
-    "SystemFolderItemLookup",
     "FolderNameDialogRunner",
     "MailTaskOperations.receiveAccountByName",
     "MailTaskOperations.receiveSelectedMessages",
@@ -33,8 +30,6 @@ const std::vector<std::string> kSlots = {
     "MailListRunners.replyMessage",
     "MailListRunners.forwardMessage",
     "MailListRunners.editStoredMessage",
-    "MailListRunners.chooseMoveTarget",
-    "MailListRunners.editRule",
     "MainFrameRunners.newMessage",
     "MainFrameRunners.composeFromArgs",
     "MainFrameRunners.newHandwritten",
@@ -68,9 +63,9 @@ TEST(ProgramCalls, OnlyTheStartUpFillsTheTables) {
   ASSERT_TRUE(source && *source) << "QV_SOURCE_DIR names the source tree";
   const std::filesystem::path app = std::filesystem::path(source) / "app";
   const std::vector<std::string> fillers = {
-      "SetCertificateQuestion(",     "SetContactsHooks(",          "SetSystemFolderItemLookup(",
+      "SetCertificateQuestion(",     "SetContactsHooks(",
       "SetFolderNameDialogRunner(",  "SetMailTaskOperations(",     "InstallReceiveSendOperations(",
-      "InstallImportExportOperations(", "InstallMailListSheets(", "MailListScreenRunners() =",
+      "InstallImportExportOperations(", "MailListScreenRunners() =",
       "FrameRunners() =",           "SetSheetEntries(",
   };
   // The two installers the start-up calls add their entries to the task table.

@@ -14,6 +14,7 @@
 #include "app/mailops/QvMailListItem.h"
 #include "app/mailops/TempFiles.h"
 #include "app/message/attach/QvAttachedFileListCtrl.h"
+#include "app/message/pages/SheetEntries.h"
 #include "app/message/tools/QvTextViewToolPage.h"
 #include "app/message/view/MessagePlugins.h"
 #include "app/message/view/QvHtmlViewMessagePage.h"
@@ -72,14 +73,14 @@ class ViewPages : public MailOpsTest {
     ASSERT_TRUE(InitializeHtmlEditCtrl(nullptr, 0));
     qv::seams::SetUserInterface(true);
     qv::seams::RecordHandOffs();
-    QvViewMessagePage::SetSheetEntries({[](CWnd*, const CString& to, bool) {
+    SetSheetEntries({[](CWnd*, const CString& to, bool) {
       composed().push_back(to.GetString());
       return true;
     }});
   }
   void TearDown() override {
     tools_.reset();
-    QvViewMessagePage::SetSheetEntries({});
+    SetSheetEntries({});
     SetTempFolderName(L"");
     MailOpsTest::TearDown();
   }
@@ -294,15 +295,21 @@ TEST_F(ViewPages, DecoratedMailFindsItsPictures) {
     EXPECT_NE(::GetFileAttributesW(path), INVALID_FILE_ATTRIBUTES);
   }
   EXPECT_FALSE(page->ResolveInlineSource(L"Pic1@Example.JP", path, HTMLEDIT_MAXPATH + 1)) << "only cid: names a part";
-  // A dropped part's index from the control is checked before it is used.
+  // A dropped part's index from the control is checked before it is used;
+  // the parts go when the control says they changed.
   record_.attachmentPaths.Add(L"\\x.bin");
-  page->SendMessage(HEN_PARTDROPPED, 1000, 0);
-  page->SendMessage(HEN_PARTDROPPED, static_cast<WPARAM>(-1), 0);
-  page->SendMessage(HEN_PARTSCHANGED, 0, 0);
-  EXPECT_EQ(record_.attachmentPaths.GetSize(), 1);
-  page->SendMessage(HEN_PARTDROPPED, 0, 0);
-  page->SendMessage(HEN_PARTSCHANGED, 0, 0);
-  EXPECT_EQ(record_.attachmentPaths.GetSize(), 0);
+  const struct {
+    UINT message;
+    WPARAM wParam;
+    int attachments;  // after it
+  } parts[] = {
+      {HEN_PARTDROPPED, 1000, 1}, {HEN_PARTDROPPED, static_cast<WPARAM>(-1), 1}, {HEN_PARTSCHANGED, 0, 1},
+      {HEN_PARTDROPPED, 0, 1},    {HEN_PARTSCHANGED, 0, 0},
+  };
+  for (const auto& p : parts) {
+    page->SendMessage(p.message, p.wParam, 0);
+    EXPECT_EQ(record_.attachmentPaths.GetSize(), p.attachments) << std::hex << p.message << " " << p.wParam;
+  }
   ASSERT_TRUE(qv::seams::SaveScreenPng(BuildFile("view-html.png")));
 
   // Stored as a draft and read back, the picture is found again.
@@ -381,21 +388,11 @@ TEST_F(ViewPages, RemovingAttachmentsShowsTheMailAgain) {
   qv::seams::SetQuestionHandler(nullptr);
 }
 
-// The window above the tool page, as the sheet stands there: it keeps the
-// messages its page sends and posts it.
-class RecordingSheet : public CWnd {
- public:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_COMMAND || message == kStepMessageRequest) got.push_back({message, wParam});
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-  std::vector<std::pair<UINT, WPARAM>> got;
-};
+// The window above the tool page, as the sheet stands there.
+class StandInSheet : public CWnd {};
 
-// What the page sends on to its sheet, and what it does to the stored
-// message first: a message-sequence table.
-// Send again is offered only for a message that went out.
-TEST_F(ViewPages, SendAgainOnlyForSentMail) {
+// Send again is offered for every shown message, received or sent.
+TEST_F(ViewPages, SendAgainForEveryStoredMail) {
   for (const uint32_t kind : {QvMailListItem::kSent, QvMailListItem::kReceived, QvMailListItem::kImported}) {
     record_.Clear();
     ASSERT_TRUE(LoadMessageForView(Store(Plain("me@example.com", "", "again"), kind), &record_, Tray()));
@@ -407,13 +404,15 @@ TEST_F(ViewPages, SendAgainOnlyForSentMail) {
     } probe;
     probe.m_nID = 40214;
     probe.DoUpdate(tools.GetMessagePage(), FALSE);
-    EXPECT_EQ(probe.enabled, kind == QvMailListItem::kSent ? TRUE : FALSE) << kind;
+    EXPECT_EQ(probe.enabled, TRUE) << kind;
     tools.DestroyWindow();
   }
 }
 
+// What the page sends on to its sheet, and what it does to the stored
+// message first: a message-sequence table.
 TEST_F(ViewPages, CommandsReachTheSheetAndTheStore) {
-  RecordingSheet sheet;
+  StandInSheet sheet;
   ASSERT_TRUE(sheet.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP | WS_VISIBLE, 0, 0, 480, 800, nullptr, nullptr));
   record_.Clear();
   const unsigned long id = Store(Plain("me@example.com", "", "commands"));
@@ -426,25 +425,36 @@ TEST_F(ViewPages, CommandsReachTheSheetAndTheStore) {
     asked = text;
     return IDYES;
   });
+  // The message in, as the page gets it, then what reaches the sheet (two
+  // windows up, past the tool page): answers are sent there at once, the
+  // steps and the Back's cancel posted.
+  const auto in = [](UINT message, WPARAM w) { return MsgEntry{message, seq::sent | seq::wparam, w}; };
+  const auto toSheet = [](UINT message, unsigned how, WPARAM w) {
+    return MsgEntry{message, how | seq::other | seq::wparam, w};
+  };
   const struct {
     const char* what;
     UINT message;
     WPARAM wParam;
-    std::vector<std::pair<UINT, WPARAM>> sheetGets;
+    std::vector<MsgEntry> heard;
   } cases[] = {
-      {"reply", WM_COMMAND, 2562, {{WM_COMMAND, 2562}}},
-      {"forward", WM_COMMAND, 2539, {{WM_COMMAND, 2539}}},
-      {"send again, greyed for a received message", WM_COMMAND, 40214, {}},
-      {"previous message", kStepMessageRequest, 1, {{kStepMessageRequest, 1}}},
-      {"Back", kBackMessage, 0, {{WM_COMMAND, IDCANCEL}}},
-      {"protect", WM_COMMAND, 40115, {}},
-      {"delete the protected message", WM_COMMAND, 2528, {{kStepMessageRequest, 0}}},
+      {"reply", WM_COMMAND, 2562, {in(WM_COMMAND, 2562), toSheet(WM_COMMAND, seq::sent, 2562)}},
+      {"forward", WM_COMMAND, 2539, {in(WM_COMMAND, 2539), toSheet(WM_COMMAND, seq::sent, 2539)}},
+      {"send again, a received message too", WM_COMMAND, 40214,
+       {in(WM_COMMAND, 40214), toSheet(WM_COMMAND, seq::sent, 40214)}},
+      {"previous message", kStepMessageRequest, 1,
+       {in(kStepMessageRequest, 1), toSheet(kStepMessageRequest, seq::posted, 1)}},
+      {"Back", kBackMessage, 0, {in(kBackMessage, 0), toSheet(WM_COMMAND, seq::posted, IDCANCEL)}},
+      {"protect", WM_COMMAND, 40115, {in(WM_COMMAND, 40115)}},
+      {"delete the protected message", WM_COMMAND, 2528,
+       {in(WM_COMMAND, 2528), toSheet(kStepMessageRequest, seq::posted, 0)}},
   };
+  log_.Keep({WM_COMMAND, kStepMessageRequest, kBackMessage});
   for (const auto& c : cases) {
-    sheet.got.clear();
+    log_.Clear();
     page->SendMessage(c.message, c.wParam, 0);
     qv::seams::PumpMessages();
-    EXPECT_EQ(sheet.got, c.sheetGets) << c.what;
+    EXPECT_EQ(log_.Compare(page->m_hWnd, c.heard), "") << c.what;
   }
   EXPECT_EQ(asked, LoadResString(20043).GetString()) << "a protected message asks its own question";
   uint32_t word = 0, kind = 0;
