@@ -31,16 +31,16 @@
 #include <thread>
 #include <vector>
 
-#include "app/mailops/BackgroundTasks.h"
 #include "app/mailops/CurrentAccount.h"
 #include "app/mailops/dialogs/ImportExportOperations.h"
 #include "app/mailops/dialogs/ReceiveSendOperations.h"
 #include "app/mailops/dialogs/RunWithProgress.h"
+#include "app/mailops/tasks/BackgroundTasks.h"
 #include "bench/BenchReceive.h"
+#include "engine/public/store/QvMessageInterface.h"
 #include "platform/framework/Framework.h"
 #include "platform/kernel/Library.h"
 #include "platform/net/Winsock.h"
-#include "engine/public/store/QvMessageInterface.h"
 #include "platform/testing/Seams.h"
 #include "tests/support/PostfixPeer.h"
 

@@ -5,12 +5,12 @@
 #include <new>
 
 #include "app/foundation/UiRegistry.h"
-#include "app/mailops/CurrentAccount.h"
-#include "engine/public/store/QvAccountInfoInterface.h"
+#include "app/mailops/session/UiSession.h"
 #include "engine/public/foundation/QvCommonSettingInterface.h"
 #include "engine/public/foundation/QvMiddleError.h"
 #include "engine/public/foundation/QvPlatformHooks.h"
 #include "engine/public/store/QvAccountCreator.h"
+#include "engine/public/store/QvAccountInfoInterface.h"
 #include "engine/public/store/QvClassificationParamInterface.h"
 #include "engine/public/store/QvSignatureInterface.h"
 #include "engine/public/store/QvSystemInfoInterface.h"
@@ -29,9 +29,6 @@ constexpr uint32_t kRuleNeedsRepair = 0x2000025;
 constexpr uint32_t kSignatureMask = 3;
 constexpr uint32_t kPeriodicMask = QvCommonSettingInterface::kPeriodicRetrievingEnabledModule |
                                    QvCommonSettingInterface::kPeriodicRetrievingMin;
-
-// The current account's rules; read when it is opened.
-std::vector<QvClassificationRuleRow> ClassificationRuleRows;
 
 QvClassificationRuleRow RowOf(const QvClassificationParamInterface::Attributes& rule) {
   return {rule.name, rule.field, rule.keyword, rule.folderId, rule.direction};
@@ -399,11 +396,20 @@ std::unique_ptr<QvClassificationParamInterface> OpenCurrentRules() {
   return param;
 }
 
+// The current session's rules as the screens edit them; none off the owner
+// thread.
+std::vector<QvClassificationRuleRow>* SessionRules() {
+  MailSession* session = CurrentSession();
+  return session != nullptr ? &session->Rules() : nullptr;
+}
+
 }  // namespace
 
 bool LoadClassificationRules() {
+  std::vector<QvClassificationRuleRow>* rows = SessionRules();
+  if (rows == nullptr) return false;
   // Rules of an account that is no longer open must not linger.
-  ClassificationRuleRows.clear();
+  rows->clear();
   std::unique_ptr<QvClassificationParamInterface> param = OpenCurrentRules();
   if (!param) return false;
   std::vector<QvClassificationParamInterface::Attributes> rules;
@@ -422,19 +428,27 @@ bool LoadClassificationRules() {
       return false;
     }
   }
-  ClassificationRuleRows.clear();
   for (const auto& rule : rules) {
-    if (ClassificationRuleRows.size() == kMaxClassificationRules) break;
-    ClassificationRuleRows.push_back(RowOf(rule));
+    if (rows->size() == kMaxClassificationRules) break;
+    rows->push_back(RowOf(rule));
   }
   return true;
 }
 
-void GetClassificationRules(std::vector<QvClassificationRuleRow>* rows) { *rows = ClassificationRuleRows; }
+void GetClassificationRules(std::vector<QvClassificationRuleRow>* rows) {
+  const std::vector<QvClassificationRuleRow>* kept = SessionRules();
+  if (kept != nullptr) {
+    *rows = *kept;
+  } else {
+    rows->clear();
+  }
+}
 
 void GetClassificationRuleNames(std::vector<std::wstring>* names) {
   names->clear();
-  for (const auto& row : ClassificationRuleRows) names->push_back(row.name);
+  if (const std::vector<QvClassificationRuleRow>* rows = SessionRules()) {
+    for (const auto& row : *rows) names->push_back(row.name);
+  }
 }
 
 bool SaveClassificationRules(const std::vector<QvClassificationRuleRow>& rows) {
@@ -446,14 +460,16 @@ bool SaveClassificationRules(const std::vector<QvClassificationRuleRow>& rows) {
     ShowMailOpsError(param->GetErrorInfo());
     return false;
   }
-  if (&rows != &ClassificationRuleRows) ClassificationRuleRows = rows;
+  std::vector<QvClassificationRuleRow>* kept = SessionRules();
+  if (kept != nullptr && &rows != kept) *kept = rows;
   return true;
 }
 
 bool AddClassificationRule(const QvClassificationRuleRow& rule) {
-  if (ClassificationRuleRows.size() >= kMaxClassificationRules) return false;
-  ClassificationRuleRows.push_back(rule);
-  if (SaveClassificationRules(ClassificationRuleRows)) return true;
-  ClassificationRuleRows.pop_back();
+  std::vector<QvClassificationRuleRow>* rows = SessionRules();
+  if (rows == nullptr || rows->size() >= kMaxClassificationRules) return false;
+  rows->push_back(rule);
+  if (SaveClassificationRules(*rows)) return true;
+  rows->pop_back();
   return false;
 }

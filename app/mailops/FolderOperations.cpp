@@ -3,18 +3,15 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
 #include "app/foundation/MessageBoxes.h"
 #include "app/foundation/UiRegistry.h"
-#include "app/mailops/CurrentAccount.h"
-#include "app/mailops/HeaderRowCache.h"
-#include "app/mailops/QvFolderNotifySink.h"
+#include "app/mailops/MailTaskState.h"
 #include "app/mailops/WindowRegistry.h"
-#include "engine/public/store/QvAccountInfoInterface.h"
+#include "app/mailops/session/UiSession.h"
 #include "engine/public/foundation/QvMiddleError.h"
+#include "engine/public/store/QvAccountInfoInterface.h"
 #include "engine/public/store/QvFolderInterface.h"
 #include "engine/public/store/QvStorageInterface.h"
 #include "engine/public/transport/QvClassifier.h"
@@ -34,49 +31,10 @@ constexpr UINT kFolderOrderNotSavedText = 20290;
 constexpr const wchar_t* kReceiveBoxName = L"受信ﾎﾞｯｸｽ";
 constexpr const wchar_t* kSendBoxName = L"送信ﾎﾞｯｸｽ";
 
-// The folders kept open so that the engine tells of changes, and their observer.
-struct HeldFolder {
-  DWORD id;
-  Folder folder;
-};
-std::vector<HeldFolder> OpenFolderList;
-std::unique_ptr<QvFolderNotifySink> FolderNotifySinkObject;
-// How many of the kept folders are the two boxes with their children (they
-// come first); 0 when a box could not be kept.
-size_t KeptBoxFolders = 0;
-// The root folder, kept open beside them without an observer: every launcher
-// build and folder look-up reads the names of the boxes from it, and opening
-// it each time reads its three files again.
-Folder KeptRoot;
-// The repairs that hold the background receives off, and their end.
-std::mutex AutoReceiveHoldLock;
-std::condition_variable AutoReceiveHoldEnded;
-int AutoReceiveHolds = 0;
-
-class AutoReceiveHold {
- public:
-  AutoReceiveHold() {
-    std::lock_guard<std::mutex> hold(AutoReceiveHoldLock);
-    ++AutoReceiveHolds;
-  }
-  ~AutoReceiveHold() {
-    std::lock_guard<std::mutex> hold(AutoReceiveHoldLock);
-    if (--AutoReceiveHolds == 0) AutoReceiveHoldEnded.notify_all();
-  }
-  AutoReceiveHold(const AutoReceiveHold&) = delete;
-  AutoReceiveHold& operator=(const AutoReceiveHold&) = delete;
-};
-
 DWORD SystemId(int kind) {
   DWORD id = 0;
   GetSystemFolderId(kind, &id);
   return id;
-}
-
-// The folder on the current storage, quietly null without one.
-Folder OpenQuietly(DWORD id) {
-  QvStorageInterface* storage = CurrentStorage();
-  return Folder(storage != nullptr ? storage->OpenFolder(id) : nullptr);
 }
 
 bool ReadName(QvFolderInterface* parent, DWORD id, CString* name) {
@@ -87,13 +45,10 @@ bool ReadName(QvFolderInterface* parent, DWORD id, CString* name) {
   return true;
 }
 
-// A folder the operations keep open, or null. Only the owner thread keeps any.
+// A folder the session keeps open, or null. Only the owner thread has one.
 QvFolderInterface* KeptFolder(unsigned long id) {
-  if (!IsMailOpsOwnerThread()) return nullptr;
-  for (const HeldFolder& kept : OpenFolderList) {
-    if (kept.id == id) return kept.folder.get();
-  }
-  return nullptr;
+  const MailSession* session = CurrentSession();
+  return session != nullptr ? session->KeptFolder(id) : nullptr;
 }
 
 // The unread count of a child of an open folder: from the kept folder when
@@ -163,38 +118,6 @@ bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
   if (written && qv::ReplaceFileWithCopy(path.c_str(), temp.c_str(), qv::kCopyOnDisk)) return true;
   DeleteFileW(temp.c_str());
   return false;
-}
-
-// Registers the sink on the folder and keeps it open.
-void Keep(Folder folder, DWORD id) {
-  if (!folder) return;
-  if (!folder->RegisterNotify(FolderNotifySinkObject.get())) ShowMailOpsError(folder->GetErrorInfo());
-  OpenFolderList.push_back({id, std::move(folder)});
-}
-
-void LetKeptFoldersGo() {
-  OpenFolderList.clear();
-  KeptRoot.reset();
-  KeptBoxFolders = 0;
-}
-
-bool KeepBoxAndChildren(DWORD boxId) {
-  Folder box = OpenQuietly(boxId);
-  if (!box) return false;
-  Ids children;
-  const bool listed = box->GetFolderIds(&children);
-  std::vector<Folder> kept;
-  // Through the storage: the box's own open would read its list again for
-  // every child just to find the child listed in it.
-  for (unsigned long child : children) kept.emplace_back(OpenQuietly(child));
-  Keep(std::move(box), boxId);
-  if (!listed) return false;
-  bool all = true;
-  for (size_t i = 0; i < kept.size(); ++i) {
-    all = all && kept[i] != nullptr;
-    Keep(std::move(kept[i]), static_cast<DWORD>(children[i]));
-  }
-  return all;
 }
 
 }  // namespace
@@ -426,31 +349,24 @@ bool RemoveFolder(DWORD folderId) {
   const int unread = CountCurrentAccountUnread();
   if (unread >= 0) SetAccountNoRead(GetCurrentAccountName(), static_cast<DWORD>(unread));
   LoadFolderTree();
-  ClearHeaderCache();
+  if (MailSession* session = CurrentSession()) session->Rows().Clear();
   return removed;
 }
 
 void LoadFolderTree() {
-  if (!IsMailOpsOwnerThread()) return;
-  if (!FolderNotifySinkObject) FolderNotifySinkObject = std::make_unique<QvFolderNotifySink>();
-  LetKeptFoldersGo();
-  if (CurrentStorage() == nullptr) return;
-  KeptRoot = OpenQuietly(kRootFolderId);
-  const bool receive = KeepBoxAndChildren(SystemId(kReceiveBox));
-  const bool send = KeepBoxAndChildren(SystemId(kSendBox));
-  if (receive && send) KeptBoxFolders = OpenFolderList.size();
-  Keep(OpenQuietly(SystemId(kOutbox)), SystemId(kOutbox));
-  Keep(OpenQuietly(SystemId(kDrafts)), SystemId(kDrafts));
+  MailSession* session = CurrentSession();
+  if (session == nullptr) return;
+  for (uint32_t code : session->KeepFolders()) ShowMailOpsError(code);
 }
 
 void CloseFolderInterfaces() {
-  if (!IsMailOpsOwnerThread()) return;
-  // The folders go first: each takes its observer off as it closes.
-  LetKeptFoldersGo();
-  FolderNotifySinkObject.reset();
+  if (MailSession* session = CurrentSession()) session->LetFoldersGo();
 }
 
-size_t OpenFolderCount() { return OpenFolderList.size(); }
+size_t OpenFolderCount() {
+  const MailSession* session = CurrentSession();
+  return session != nullptr ? session->KeptFolderCount() : 0;
+}
 
 bool GetMessageIds(DWORD folderId, std::vector<unsigned long>* ids) {
   Folder folder(OpenFolderById(folderId));
@@ -513,13 +429,9 @@ int CountAccountUnreadMessages(const std::wstring& name) {
   if (!GetCurrentAccountName().IsEmpty() && GetCurrentAccountName().str() == name) {
     QvStorageInterface* storage = CurrentStorage();
     if (storage == nullptr) return -1;
-    if (KeptBoxFolders > 0 && KeptBoxFolders <= OpenFolderList.size()) {
-      // The boxes and their folders are open already: their entry lists
-      // hold the counts.
-      long sum = 0;
-      for (size_t i = 0; i < KeptBoxFolders; ++i) sum += static_cast<long>(OpenFolderList[i].folder->GetUnreadCount());
-      return static_cast<int>(sum);
-    }
+    // The boxes and their folders kept open hold the counts in their entry lists.
+    const long kept = CurrentSession()->KeptBoxUnread();
+    if (kept >= 0) return static_cast<int>(kept);
     const long received = BoxUnread(storage, SystemId(kReceiveBox));
     const long sent = received < 0 ? -1 : BoxUnread(storage, SystemId(kSendBox));
     return sent < 0 ? -1 : static_cast<int>(received + sent);
@@ -560,12 +472,20 @@ bool RecoverEntry(DWORD folderId, uint32_t code) {
   return storage->RecoverMessageEntry(folderId);
 }
 
-bool IsAutoReceiveHeld() {
-  std::lock_guard<std::mutex> hold(AutoReceiveHoldLock);
-  return AutoReceiveHolds > 0;
+
+
+void BroadcastFolderAndRootRefresh(uint32_t folderId) {
+  BroadcastFolderRefresh(folderId);
+  int kind = -1;
+  if (!GetFolderRootKind(folderId, &kind)) return;
+  DWORD box = 0;
+  if (kind == kReceiveUserFolder && GetSystemFolderId(kReceiveBox, &box)) BroadcastFolderRefresh(box);
+  if (kind == kSendUserFolder && GetSystemFolderId(kSendBox, &box)) BroadcastFolderRefresh(box);
 }
 
-void WaitWhileAutoReceiveHeld() {
-  std::unique_lock<std::mutex> hold(AutoReceiveHoldLock);
-  AutoReceiveHoldEnded.wait(hold, [] { return AutoReceiveHolds == 0; });
+void BroadcastFolderTreeRefresh(uint32_t boxId) {
+  BroadcastFolderRefresh(boxId);
+  std::vector<unsigned long> children;
+  if (!GetChildFolderIds(boxId, &children)) return;
+  for (unsigned long child : children) BroadcastFolderRefresh(static_cast<uint32_t>(child));
 }

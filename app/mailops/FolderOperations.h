@@ -12,7 +12,7 @@
 
 class QvFolderInterface;
 
-// Kinds beyond the system folders (CurrentAccount.h has 0-3).
+// Kinds beyond the system folders (session/MailSession.h has 0-3).
 constexpr int kReceiveUserFolder = 4;
 constexpr int kSendUserFolder = 5;
 
@@ -26,6 +26,11 @@ struct QvFolderItem {
 };
 
 bool GetFolderRootKind(DWORD folderId, int* kind);
+// The refresh broadcast (WindowRegistry.h) of the folder, then of its box
+// when the folder is a user folder.
+void BroadcastFolderAndRootRefresh(uint32_t folderId);
+// Of the box, then of each of its child folders.
+void BroadcastFolderTreeRefresh(uint32_t boxId);
 bool GetChildFolderIds(DWORD boxId, std::vector<unsigned long>* ids);
 int CountUserFolders();
 int CountChildFolders(DWORD boxId);
@@ -67,8 +72,3 @@ int CountCurrentAccountUnread();
 // Repairs the folder's entry list when `code` asks for it, with the
 // automatic receive held off meanwhile (the stored setting is not touched).
 bool RecoverEntry(DWORD folderId, uint32_t code);
-// True while a repair holds the automatic receive off.
-bool IsAutoReceiveHeld();
-// Returns once no repair holds the background receives off: the automatic
-// and periodic threads wait here before they receive.
-void WaitWhileAutoReceiveHeld();

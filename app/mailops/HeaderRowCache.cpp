@@ -1,10 +1,8 @@
 #include "app/mailops/HeaderRowCache.h"
 
 #include <algorithm>
-#include <deque>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -12,10 +10,10 @@
 #include <utility>
 
 #include "app/foundation/Contacts.h"
-#include "app/mailops/CurrentAccount.h"
 #include "app/mailops/FolderOperations.h"
 #include "app/mailops/MailTaskState.h"
 #include "app/mailops/MessageStatus.h"
+#include "app/mailops/session/UiSession.h"
 #include "engine/public/store/QvFolderInterface.h"
 #include "engine/public/store/QvStorageInterface.h"
 
@@ -25,62 +23,10 @@ using Header = QvFolderInterface::FolderMsgHeader;
 // Above this many records one buffer of them is not asked for.
 constexpr size_t kMaxHeaderRecords = 0x7FFFFFFF / sizeof(Header);
 
-// Rows by id, and the ids in the order they came for the bound (an entry
-// whose row was dropped or came again since is stale and skipped): a list
-// of 1,000 looks up every row, and scanning a bounded queue for each would
-// cost millions of comparisons an open.
-struct Cache {
-  std::mutex lock;
-  struct Entry {
-    QvMailListItem row;
-    uint64_t stamp = 0;
-  };
-  std::unordered_map<DWORD, Entry> rows;
-  std::deque<std::pair<DWORD, uint64_t>> order;  // oldest first
-  uint64_t next = 0;
-
-  bool Current(const std::pair<DWORD, uint64_t>& at) const {
-    auto found = rows.find(at.first);
-    return found != rows.end() && found->second.stamp == at.second;
-  }
-  void Trim() {
-    while (!order.empty() && (rows.size() > kHeaderCacheRows || !Current(order.front()))) {
-      if (Current(order.front())) rows.erase(order.front().first);
-      order.pop_front();
-    }
-    // Rows dropped in the middle leave stale entries behind: past twice
-    // the bound they are swept out.
-    if (order.size() > 2 * kHeaderCacheRows) {
-      std::deque<std::pair<DWORD, uint64_t>> kept;
-      for (const auto& at : order) {
-        if (Current(at)) kept.push_back(at);
-      }
-      order.swap(kept);
-    }
-  }
-};
-
-Cache& TheCache() {
-  static Cache* cache = new Cache;
-  return *cache;
-}
-
-bool FindCached(DWORD messageId, QvMailListItem* row) {
-  Cache& cache = TheCache();
-  std::lock_guard<std::mutex> hold(cache.lock);
-  auto found = cache.rows.find(messageId);
-  if (found == cache.rows.end()) return false;
-  *row = found->second.row;
-  return true;
-}
-
-void AddCached(const QvMailListItem& row) {
-  Cache& cache = TheCache();
-  std::lock_guard<std::mutex> hold(cache.lock);
-  const uint64_t stamp = ++cache.next;
-  cache.rows[row.messageId] = Cache::Entry{row, stamp};
-  cache.order.emplace_back(row.messageId, stamp);
-  cache.Trim();
+// The current session's rows; none off the owner thread.
+HeaderRows* SessionRows() {
+  MailSession* session = CurrentSession();
+  return session != nullptr ? &session->Rows() : nullptr;
 }
 
 // The folder's header records, read in one call.
@@ -194,11 +140,12 @@ class PoomSession {
 bool LoadMessageHeaders(DWORD folderId, const std::vector<unsigned long>& ids, std::vector<QvMailListItem>* rows) {
   rows->clear();
   if (ids.empty()) return true;
+  HeaderRows* cache = SessionRows();
   // Cached rows first; the misses are made together below.
   std::vector<size_t> missing;
   rows->resize(ids.size());
   for (size_t i = 0; i < ids.size(); ++i) {
-    if (!FindCached(ids[i], &(*rows)[i])) missing.push_back(i);
+    if (cache == nullptr || !cache->Find(ids[i], &(*rows)[i])) missing.push_back(i);
   }
   if (missing.empty()) return true;
   PoomSession contacts;
@@ -236,16 +183,13 @@ bool LoadMessageHeaders(DWORD folderId, const std::vector<unsigned long>& ids, s
   for (size_t k = 0; k < missing.size(); ++k) {
     QvMailListItem& row = (*rows)[missing[k]];
     BuildHeaderRow(loaded.records[records[k]], statuses[k], kinds[k], &row, &names);
-    AddCached(row);
+    if (cache != nullptr) cache->Add(row);
   }
   return true;
 }
 
 void DropCachedHeader(DWORD messageId) {
-  Cache& cache = TheCache();
-  std::lock_guard<std::mutex> hold(cache.lock);
-  cache.rows.erase(messageId);
-  cache.Trim();
+  if (HeaderRows* cache = SessionRows()) cache->Drop(messageId);
 }
 
 void DropCachedHeadersOf(const std::vector<unsigned long>& ids) {
@@ -253,19 +197,16 @@ void DropCachedHeadersOf(const std::vector<unsigned long>& ids) {
 }
 
 void ClearHeaderCache() {
-  Cache& cache = TheCache();
-  std::lock_guard<std::mutex> hold(cache.lock);
-  cache.rows.clear();
-  cache.order.clear();
+  if (HeaderRows* cache = SessionRows()) cache->Clear();
 }
 
 size_t CachedHeaderCount() {
-  Cache& cache = TheCache();
-  std::lock_guard<std::mutex> hold(cache.lock);
-  return cache.rows.size();
+  const HeaderRows* cache = SessionRows();
+  return cache != nullptr ? cache->Count() : 0;
 }
 
 bool IsHeaderCached(DWORD messageId) {
   QvMailListItem row;
-  return FindCached(messageId, &row);
+  const HeaderRows* cache = SessionRows();
+  return cache != nullptr && cache->Find(messageId, &row);
 }

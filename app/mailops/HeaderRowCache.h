@@ -1,15 +1,13 @@
-// Mail-list rows by message id, so a list does not read again the header
-// records it has already turned into rows. At most kHeaderCacheRows rows,
-// the oldest going first. Locked: a folder's change notification drops rows
-// on whichever thread changes the store.
+// The mail lists' rows of the current session, made from the folder's
+// header records on a miss and kept in the session's row cache
+// (session/HeaderRows.h), which the kept folders' observer keeps true.
 #pragma once
 
 #include <cstddef>
 #include <vector>
 
 #include "app/mailops/QvMailListItem.h"
-
-constexpr size_t kHeaderCacheRows = 2000;
+#include "app/mailops/session/HeaderRows.h"
 
 // One row per listed id, in list order (cached rows reused, the folder's
 // header records read once on the first miss). False with the error box when

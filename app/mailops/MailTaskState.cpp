@@ -1,7 +1,9 @@
 #include "app/mailops/MailTaskState.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
+#include <utility>
 
 #include "app/foundation/MessageBoxes.h"
 #include "engine/public/store/QvMessageExporter.h"
@@ -17,27 +19,42 @@ namespace {
 constexpr UINT kAutoReceiveBusyText = 20146;
 constexpr UINT kPeriodicReceiveBusyText = 20147;
 
-// One lock for the running objects: a thread clears its slot under it
-// before it deletes the object, and a cancel calls the object under it.
-std::mutex& TaskLock() {
-  static std::mutex lock;
-  return lock;
+// Everything the UI thread and the task threads share about the running
+// work, in one place. One lock for the running objects: a thread clears its
+// slot under it before it deletes the object, and a cancel calls the object
+// under it.
+struct TaskBoard {
+  std::mutex lock;
+  QvAutoRetriever* autoRetriever = nullptr;
+  QvRetriever* retriever = nullptr;
+  Sender* sender = nullptr;
+  bool sendFinished = false;
+  QvMessageImporter* importer = nullptr;
+  QvMessageExporter* exporter = nullptr;
+  bool importCancelRequested = false;
+  std::vector<ImportFailure> importFailures;
+  std::atomic<int> leases{0};
+
+  qv::ScopedHandle autoThread;
+  qv::ScopedHandle periodicThread;
+  std::atomic<bool> autoStopRequested{false};
+  std::atomic<bool> periodicStopRequested{false};
+  std::atomic<bool> foregroundReceiveCancelled{false};
+
+  // The repairs that hold the background receives off, and their end.
+  std::mutex holdLock;
+  std::condition_variable holdEnded;
+  int holds = 0;
+
+  // Whether the user is at the program, and the spacing of progress posts.
+  std::atomic<bool> programInUse{false};
+  std::atomic<DWORD> postSpacing{50};
+};
+
+TaskBoard& Board() {
+  static TaskBoard board;
+  return board;
 }
-
-QvAutoRetriever* RunningAutoRetriever = nullptr;
-QvRetriever* RunningRetriever = nullptr;
-Sender* RunningSender = nullptr;
-bool SendFinishedFlag = false;
-QvMessageImporter* RunningImporter = nullptr;
-QvMessageExporter* RunningExporter = nullptr;
-bool ImportCancelRequested = false;
-std::atomic<int> LeaseCount{0};
-
-qv::ScopedHandle AutoReceiveThread;
-qv::ScopedHandle PeriodicReceiveThread;
-std::atomic<bool> AutoStopRequested{false};
-std::atomic<bool> PeriodicStopRequested{false};
-std::atomic<bool> ForegroundReceiveCancelled{false};
 
 bool ThreadRuns(const qv::ScopedHandle& thread) {
   return thread && WaitForSingleObject(thread.get(), 0) == WAIT_TIMEOUT;
@@ -46,10 +63,10 @@ bool ThreadRuns(const qv::ScopedHandle& thread) {
 }  // namespace
 
 int GetMailTaskState() {
-  std::lock_guard<std::mutex> hold(TaskLock());
-  if (RunningAutoRetriever != nullptr) return kMailTaskAutoReceive;
-  if (RunningRetriever != nullptr) return ThreadRuns(PeriodicReceiveThread) ? kMailTaskPeriodicReceive : kMailTaskReceive;
-  if (RunningSender != nullptr) return kMailTaskSend;
+  std::lock_guard<std::mutex> hold(Board().lock);
+  if (Board().autoRetriever != nullptr) return kMailTaskAutoReceive;
+  if (Board().retriever != nullptr) return ThreadRuns(Board().periodicThread) ? kMailTaskPeriodicReceive : kMailTaskReceive;
+  if (Board().sender != nullptr) return kMailTaskSend;
   return kMailTaskIdle;
 }
 
@@ -64,152 +81,152 @@ bool CheckMailTaskBusy(CWnd* parent) {
 }
 
 void SetRunningAutoRetriever(QvAutoRetriever* retriever) {
-  std::lock_guard<std::mutex> hold(TaskLock());
-  RunningAutoRetriever = retriever;
+  std::lock_guard<std::mutex> hold(Board().lock);
+  Board().autoRetriever = retriever;
 }
 
 void SetRunningRetriever(QvRetriever* retriever) {
-  std::lock_guard<std::mutex> hold(TaskLock());
-  RunningRetriever = retriever;
+  std::lock_guard<std::mutex> hold(Board().lock);
+  Board().retriever = retriever;
 }
 
 void SetRunningSender(Sender* sender) {
-  std::lock_guard<std::mutex> hold(TaskLock());
-  RunningSender = sender;
-  SendFinishedFlag = false;
+  std::lock_guard<std::mutex> hold(Board().lock);
+  Board().sender = sender;
+  Board().sendFinished = false;
 }
 
 bool ClaimRunningRetriever(QvRetriever* retriever) {
-  std::lock_guard<std::mutex> hold(TaskLock());
-  if (RunningRetriever != nullptr) return false;
-  RunningRetriever = retriever;
+  std::lock_guard<std::mutex> hold(Board().lock);
+  if (Board().retriever != nullptr) return false;
+  Board().retriever = retriever;
   return true;
 }
 
 bool ClaimRunningSender(Sender* sender) {
-  std::lock_guard<std::mutex> hold(TaskLock());
-  if (RunningSender != nullptr) return false;
-  RunningSender = sender;
-  SendFinishedFlag = false;
+  std::lock_guard<std::mutex> hold(Board().lock);
+  if (Board().sender != nullptr) return false;
+  Board().sender = sender;
+  Board().sendFinished = false;
   return true;
 }
 
 void SetSendFinished(bool finished) {
-  std::lock_guard<std::mutex> hold(TaskLock());
-  SendFinishedFlag = finished;
+  std::lock_guard<std::mutex> hold(Board().lock);
+  Board().sendFinished = finished;
 }
 
 void SetRunningImporter(QvMessageImporter* importer) {
-  std::lock_guard<std::mutex> hold(TaskLock());
-  RunningImporter = importer;
+  std::lock_guard<std::mutex> hold(Board().lock);
+  Board().importer = importer;
 }
 
 void SetRunningExporter(QvMessageExporter* exporter) {
-  std::lock_guard<std::mutex> hold(TaskLock());
-  RunningExporter = exporter;
+  std::lock_guard<std::mutex> hold(Board().lock);
+  Board().exporter = exporter;
 }
 
 bool ClaimRunningImporter(QvMessageImporter* importer) {
-  std::lock_guard<std::mutex> hold(TaskLock());
-  if (RunningImporter != nullptr || RunningExporter != nullptr) return false;
-  RunningImporter = importer;
-  ImportCancelRequested = false;
+  std::lock_guard<std::mutex> hold(Board().lock);
+  if (Board().importer != nullptr || Board().exporter != nullptr) return false;
+  Board().importer = importer;
+  Board().importCancelRequested = false;
   return true;
 }
 
 bool ClaimRunningExporter(QvMessageExporter* exporter) {
-  std::lock_guard<std::mutex> hold(TaskLock());
-  if (RunningImporter != nullptr || RunningExporter != nullptr) return false;
-  RunningExporter = exporter;
+  std::lock_guard<std::mutex> hold(Board().lock);
+  if (Board().importer != nullptr || Board().exporter != nullptr) return false;
+  Board().exporter = exporter;
   return true;
 }
 
 bool IsImportCancelRequested() {
-  std::lock_guard<std::mutex> hold(TaskLock());
-  return ImportCancelRequested;
+  std::lock_guard<std::mutex> hold(Board().lock);
+  return Board().importCancelRequested;
 }
 
 bool IsImportOrExportRunning() {
-  std::lock_guard<std::mutex> hold(TaskLock());
-  return RunningImporter != nullptr || RunningExporter != nullptr;
+  std::lock_guard<std::mutex> hold(Board().lock);
+  return Board().importer != nullptr || Board().exporter != nullptr;
 }
 
 bool StopAutoRetriever() {
-  std::lock_guard<std::mutex> hold(TaskLock());
-  if (RunningAutoRetriever == nullptr) return false;
-  return RunningAutoRetriever->StopWaiting();
+  std::lock_guard<std::mutex> hold(Board().lock);
+  if (Board().autoRetriever == nullptr) return false;
+  return Board().autoRetriever->StopWaiting();
 }
 
 bool CancelRetriever() {
-  std::lock_guard<std::mutex> hold(TaskLock());
-  if (RunningRetriever == nullptr) return false;
-  RunningRetriever->CancelRetrieveMessages();
+  std::lock_guard<std::mutex> hold(Board().lock);
+  if (Board().retriever == nullptr) return false;
+  Board().retriever->CancelRetrieveMessages();
   return true;
 }
 
 void CancelForegroundReceive() {
   // Kept first: a retriever claimed after this looks at the flag, one
   // claimed before is reached by the cancel.
-  ForegroundReceiveCancelled.store(true);
+  Board().foregroundReceiveCancelled.store(true);
   CancelRetriever();
 }
 
-void EndForegroundReceive() { ForegroundReceiveCancelled.store(false); }
-bool IsForegroundReceiveCancelled() { return ForegroundReceiveCancelled.load(); }
+void EndForegroundReceive() { Board().foregroundReceiveCancelled.store(false); }
+bool IsForegroundReceiveCancelled() { return Board().foregroundReceiveCancelled.load(); }
 
 bool CancelSender() {
-  std::lock_guard<std::mutex> hold(TaskLock());
+  std::lock_guard<std::mutex> hold(Board().lock);
   // Once the mail is on its way, a cancel would lose track of what was sent.
-  if (RunningSender == nullptr || SendFinishedFlag) return false;
-  return RunningSender->Cancel() == 1;
+  if (Board().sender == nullptr || Board().sendFinished) return false;
+  return Board().sender->Cancel() == 1;
 }
 
 bool CancelImporter() {
-  std::lock_guard<std::mutex> hold(TaskLock());
-  if (RunningImporter == nullptr) return false;
-  ImportCancelRequested = true;
-  return RunningImporter->Cancel();
+  std::lock_guard<std::mutex> hold(Board().lock);
+  if (Board().importer == nullptr) return false;
+  Board().importCancelRequested = true;
+  return Board().importer->Cancel();
 }
 
 bool CancelExporter() {
-  std::lock_guard<std::mutex> hold(TaskLock());
-  return RunningExporter != nullptr && RunningExporter->Cancel();
+  std::lock_guard<std::mutex> hold(Board().lock);
+  return Board().exporter != nullptr && Board().exporter->Cancel();
 }
 
-MailTaskLease::MailTaskLease() { ++LeaseCount; }
-MailTaskLease::~MailTaskLease() { --LeaseCount; }
+MailTaskLease::MailTaskLease() { ++Board().leases; }
+MailTaskLease::~MailTaskLease() { --Board().leases; }
 
 bool IsAccountTaskRunning() {
-  if (LeaseCount.load() > 0) return true;
-  std::lock_guard<std::mutex> hold(TaskLock());
+  if (Board().leases.load() > 0) return true;
+  std::lock_guard<std::mutex> hold(Board().lock);
   // A retriever of the periodic thread works on an account of its own.
-  const bool foregroundReceive = RunningRetriever != nullptr && !ThreadRuns(PeriodicReceiveThread);
-  return foregroundReceive || RunningSender != nullptr || RunningImporter != nullptr || RunningExporter != nullptr;
+  const bool foregroundReceive = Board().retriever != nullptr && !ThreadRuns(Board().periodicThread);
+  return foregroundReceive || Board().sender != nullptr || Board().importer != nullptr || Board().exporter != nullptr;
 }
 
 void SetAutoReceiveThread(HANDLE thread) {
-  std::lock_guard<std::mutex> hold(TaskLock());
-  AutoReceiveThread.reset(thread);
-  AutoStopRequested.store(false);
+  std::lock_guard<std::mutex> hold(Board().lock);
+  Board().autoThread.reset(thread);
+  Board().autoStopRequested.store(false);
 }
 
 void SetPeriodicReceiveThread(HANDLE thread) {
-  std::lock_guard<std::mutex> hold(TaskLock());
-  PeriodicReceiveThread.reset(thread);
-  PeriodicStopRequested.store(false);
+  std::lock_guard<std::mutex> hold(Board().lock);
+  Board().periodicThread.reset(thread);
+  Board().periodicStopRequested.store(false);
 }
 
-bool IsAutoReceiveStopRequested() { return AutoStopRequested.load(); }
-bool IsPeriodicReceiveStopRequested() { return PeriodicStopRequested.load(); }
+bool IsAutoReceiveStopRequested() { return Board().autoStopRequested.load(); }
+bool IsPeriodicReceiveStopRequested() { return Board().periodicStopRequested.load(); }
 
 bool IsAutoReceiveThreadRunning() {
-  std::lock_guard<std::mutex> hold(TaskLock());
-  return ThreadRuns(AutoReceiveThread);
+  std::lock_guard<std::mutex> hold(Board().lock);
+  return ThreadRuns(Board().autoThread);
 }
 
 bool IsPeriodicReceiveThreadRunning() {
-  std::lock_guard<std::mutex> hold(TaskLock());
-  return ThreadRuns(PeriodicReceiveThread);
+  std::lock_guard<std::mutex> hold(Board().lock);
+  return ThreadRuns(Board().periodicThread);
 }
 
 namespace {
@@ -221,7 +238,7 @@ void StopAndJoin(qv::ScopedHandle* slot, std::atomic<bool>* requested, bool (*ca
   cancel();
   qv::ScopedHandle thread;
   {
-    std::lock_guard<std::mutex> hold(TaskLock());
+    std::lock_guard<std::mutex> hold(Board().lock);
     thread = std::move(*slot);
   }
   if (thread) WaitForSingleObject(thread.get(), INFINITE);
@@ -231,6 +248,43 @@ void StopAndJoin(qv::ScopedHandle* slot, std::atomic<bool>* requested, bool (*ca
 
 }  // namespace
 
-void StopAutoReceiveThread() { StopAndJoin(&AutoReceiveThread, &AutoStopRequested, StopAutoRetriever); }
+void StopAutoReceiveThread() { StopAndJoin(&Board().autoThread, &Board().autoStopRequested, StopAutoRetriever); }
 
-void StopPeriodicReceiveThread() { StopAndJoin(&PeriodicReceiveThread, &PeriodicStopRequested, CancelRetriever); }
+void StopPeriodicReceiveThread() {
+  StopAndJoin(&Board().periodicThread, &Board().periodicStopRequested, CancelRetriever);
+}
+
+void RecordImportFailures(std::vector<ImportFailure> failures) {
+  std::lock_guard<std::mutex> hold(Board().lock);
+  Board().importFailures = std::move(failures);
+}
+
+std::vector<ImportFailure> TakeImportFailures() {
+  std::lock_guard<std::mutex> hold(Board().lock);
+  return std::exchange(Board().importFailures, {});
+}
+
+AutoReceiveHold::AutoReceiveHold() {
+  std::lock_guard<std::mutex> hold(Board().holdLock);
+  ++Board().holds;
+}
+
+AutoReceiveHold::~AutoReceiveHold() {
+  std::lock_guard<std::mutex> hold(Board().holdLock);
+  if (--Board().holds == 0) Board().holdEnded.notify_all();
+}
+
+bool IsAutoReceiveHeld() {
+  std::lock_guard<std::mutex> hold(Board().holdLock);
+  return Board().holds > 0;
+}
+
+void WaitWhileAutoReceiveHeld() {
+  std::unique_lock<std::mutex> hold(Board().holdLock);
+  Board().holdEnded.wait(hold, [] { return Board().holds == 0; });
+}
+
+void SetProgramInUse(bool inUse) { Board().programInUse.store(inUse); }
+bool IsProgramInUse() { return Board().programInUse.load(); }
+void SetProgressPostSpacing(DWORD milliseconds) { Board().postSpacing.store(milliseconds); }
+DWORD ProgressPostSpacing() { return Board().postSpacing.load(); }

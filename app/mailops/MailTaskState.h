@@ -1,7 +1,12 @@
 // The busy state that keeps the long operations apart, the engine objects
 // of the running operations (set and cleared by the task threads, cancelled
-// from the UI thread) and the two background receive threads.
+// from the UI thread), the two background receive threads and what holds
+// them off, and what the tasks read of the UI thread without asking it.
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/base/WinTypes.h"
 #include "platform/framework/CWnd.h"
@@ -90,3 +95,38 @@ void StopAutoReceiveThread();
 void StopPeriodicReceiveThread();
 bool IsAutoReceiveStopRequested();
 bool IsPeriodicReceiveStopRequested();
+
+// The repairs of a folder's entry list hold the background receives off
+// while they run (the account's stored setting is not touched).
+class AutoReceiveHold {
+ public:
+  AutoReceiveHold();
+  ~AutoReceiveHold();
+  AutoReceiveHold(const AutoReceiveHold&) = delete;
+  AutoReceiveHold& operator=(const AutoReceiveHold&) = delete;
+};
+// True while a repair holds the automatic receive off.
+bool IsAutoReceiveHeld();
+// Returns once no repair holds the background receives off: the automatic
+// and periodic threads wait here before they receive.
+void WaitWhileAutoReceiveHeld();
+
+// One file an import could not take, with the engine's reason.
+struct ImportFailure {
+  std::wstring path;
+  uint32_t code = 0;
+};
+// The files the last import set aside, in the order tried; emptied by the read.
+void RecordImportFailures(std::vector<ImportFailure> failures);
+std::vector<ImportFailure> TakeImportFailures();
+
+// Whether the user is at the program: kept by the UI thread (the main frame
+// sets it as its windows are activated and deactivated) and read by any
+// thread, so a task never has to ask the UI thread, which may be waiting
+// for that very task.
+void SetProgramInUse(bool inUse);
+bool IsProgramInUse();
+// The progress sinks post a step at most once per this many milliseconds
+// (NotifySinks.h); 50 unless set.
+void SetProgressPostSpacing(DWORD milliseconds);
+DWORD ProgressPostSpacing();

@@ -7,13 +7,13 @@
 
 #include "app/foundation/Contacts.h"
 #include "app/foundation/UiRegistry.h"
-#include "app/mailops/CurrentAccount.h"
 #include "app/mailops/FolderOperations.h"
 #include "app/mailops/HeaderRowCache.h"
 #include "app/mailops/InlineParts.h"
 #include "app/mailops/MessageStatus.h"
 #include "app/mailops/TempFiles.h"
 #include "app/mailops/WindowRegistry.h"
+#include "app/mailops/session/UiSession.h"
 #include "engine/public/content/Email.h"
 #include "engine/public/content/EmlCompose.h"
 #include "engine/public/content/PartFileName.h"
@@ -529,9 +529,8 @@ bool LoadHtmlTemplate(QvMessageRecord* record, const std::wstring& path) {
   }
   // Each load has folders of its own: a template looked at and put back
   // must not take the pictures of one already applied.
-  static DWORD loads = 0;
   PartFiles parts;
-  if (!WriteParts(mail, raw, ++loads, true, &parts)) return false;
+  if (!WriteParts(mail, raw, ++MessageWindows().templateLoads, true, &parts)) return false;
   // Only what a template brings: the record's addresses and subject stay.
   record->body = mail.body.c_str();
   record->htmlText = mail.htmlBody.c_str();

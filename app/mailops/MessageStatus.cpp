@@ -2,10 +2,9 @@
 
 #include <memory>
 
-#include "app/mailops/CurrentAccount.h"
 #include "app/mailops/FolderOperations.h"
 #include "app/mailops/MailTaskState.h"
-#include "app/mailops/WindowRegistry.h"
+#include "app/mailops/session/UiSession.h"
 #include "engine/public/foundation/QvMiddleError.h"
 #include "engine/public/store/QvMessageInterface.h"
 #include "engine/public/store/QvStorageInterface.h"

@@ -4,6 +4,7 @@
 
 #include "app/foundation/UiFiles.h"
 #include "app/foundation/UiRegistry.h"
+#include "app/mailops/session/UiSession.h"
 #include "platform/base/WinFormat.h"
 #include "platform/kernel/Files.h"
 
@@ -12,9 +13,6 @@ namespace {
 constexpr wchar_t kDefaultDataFolder[] = L"\\Application Data\\QuvoMail";
 constexpr wchar_t kTempFilesFolder[] = L"\\_TempFiles";
 constexpr wchar_t kTemplateFolder[] = L"_T";
-
-// Set and read on the UI thread only, as the message windows are.
-CString TempFolderName;
 
 bool MakeFolder(const CString& path) {
   return CreateDirectoryW(path, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
@@ -35,16 +33,16 @@ void GetAppTempFolderPath(CString& out, LPCWSTR sub) {
   out = path.c_str();
 }
 
-void SetTempFolderName(LPCWSTR name) { TempFolderName = name != nullptr ? name : L""; }
+void SetTempFolderName(LPCWSTR name) { MessageWindows().tempFolderName = name != nullptr ? name : L""; }
 
-CString GetTempFolderName() { return TempFolderName; }
+CString GetTempFolderName() { return MessageWindows().tempFolderName; }
 
 bool CreateTempPartFolders(std::vector<CString>* paths, int count, uint32_t messageId, bool isTemplate) {
   paths->clear();
   CString top;
   GetAppTempFolderPath(top, nullptr);
   CString folder;
-  GetAppTempFolderPath(folder, isTemplate ? kTemplateFolder : static_cast<LPCWSTR>(TempFolderName));
+  GetAppTempFolderPath(folder, isTemplate ? kTemplateFolder : static_cast<LPCWSTR>(MessageWindows().tempFolderName));
   if (!MakeFolder(top) || !MakeFolder(folder)) return false;
   for (int i = 0; i < count; ++i) {
     const std::wstring part = qv::FormatW(L"%s\\%08X_%d", static_cast<LPCWSTR>(folder), messageId, i);

@@ -3,10 +3,7 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <vector>
 
-#include "app/mailops/CurrentAccount.h"
-#include "app/mailops/FolderOperations.h"
 #include "app/protocol/WindowMessages.h"
 
 namespace {
@@ -77,20 +74,4 @@ void BroadcastRefresh() {
 void BroadcastFolderRefresh(uint32_t folderId) {
   PostTo([](const Registration& r, uint32_t id) { return r.folders.empty() || r.folders.count(id) != 0; }, folderId,
          folderId, 0);
-}
-
-void BroadcastFolderAndRootRefresh(uint32_t folderId) {
-  BroadcastFolderRefresh(folderId);
-  int kind = -1;
-  if (!GetFolderRootKind(folderId, &kind)) return;
-  DWORD box = 0;
-  if (kind == kReceiveUserFolder && GetSystemFolderId(kReceiveBox, &box)) BroadcastFolderRefresh(box);
-  if (kind == kSendUserFolder && GetSystemFolderId(kSendBox, &box)) BroadcastFolderRefresh(box);
-}
-
-void BroadcastFolderTreeRefresh(uint32_t boxId) {
-  BroadcastFolderRefresh(boxId);
-  std::vector<unsigned long> children;
-  if (!GetChildFolderIds(boxId, &children)) return;
-  for (unsigned long child : children) BroadcastFolderRefresh(static_cast<uint32_t>(child));
 }

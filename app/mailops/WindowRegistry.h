@@ -1,5 +1,7 @@
 // The windows that show mail, each with the folders it shows, and the
 // refresh message posted (never sent) to them after a change in the store.
+// The registry knows windows and folder ids only: the broadcasts that need
+// the account's folders are the folder operations' (FolderOperations.h).
 // The registry is locked: windows come and go on the UI thread while task
 // threads broadcast. A window is reached by the handle it had when it was
 // registered, so a broadcast never touches a window object.
@@ -23,7 +25,3 @@ bool IsWindowRegistered(CWnd* window);
 void BroadcastRefresh();
 // WM_USER+102 (id, 0) to every window showing all folders or that one.
 void BroadcastFolderRefresh(uint32_t folderId);
-// The folder, then its box when the folder is a user folder.
-void BroadcastFolderAndRootRefresh(uint32_t folderId);
-// The box, then each of its child folders.
-void BroadcastFolderTreeRefresh(uint32_t boxId);

@@ -81,6 +81,19 @@ const Planted kCases[] = {
     {"app/message/view/Planted.cpp", "#include \"app/message/tools/QvToolPage.h\"",
      "app/message/view may not include"},
     {"app/mailops/Planted.cpp", "#include \"app/mailops/dialogs/QvProgressDlg.h\"", "app/mailops may not include"},
+    // The session is the mail operations' ground floor: it reaches none of
+    // the operations above it, only the plain data headers it holds.
+    {"app/mailops/session/Planted.cpp", "#include \"app/mailops/FolderOperations.h\"",
+     "app/mailops/session may not include"},
+    {"app/mailops/session/Planted.cpp", "#include \"app/mailops/CurrentAccount.h\"",
+     "app/mailops/session may not include"},
+    {"app/mailops/session/Planted.cpp", "#include \"app/mailops/QvAccountSettings.h\"", nullptr},
+    {"app/mailops/Planted.cpp", "#include \"app/mailops/session/UiSession.h\"", nullptr},
+    // The operations stand below the tasks, and the tasks below the windows.
+    {"app/mailops/Planted.cpp", "#include \"app/mailops/tasks/BackgroundTasks.h\"", "app/mailops may not include"},
+    {"app/mailops/tasks/Planted.cpp", "#include \"app/mailops/dialogs/QvProgressDlg.h\"",
+     "app/mailops/tasks may not include"},
+    {"app/mailops/tasks/Planted.cpp", "#include \"app/mailops/FolderOperations.h\"", nullptr},
     {"app/shell/mailbox/Planted.cpp", "#include \"app/shell/QvSetMessageFolderNameDlg.h\"", nullptr},
     {"app/mailops/dialogs/Planted.cpp", "#include \"app/mailops/CurrentAccount.h\"", nullptr},
     {"app/message/sheet/Planted.cpp", "#include \"app/message/tools/QvToolPage.h\"", nullptr},

@@ -9,13 +9,14 @@
 #include "app/foundation/MessageBoxes.h"
 #include "app/foundation/QvMiddleError.h"
 #include "app/foundation/UiRegistry.h"
-#include "app/mailops/BackgroundTasks.h"
 #include "app/mailops/CurrentAccount.h"
+#include "app/mailops/FolderOperations.h"
 #include "app/mailops/MailTaskState.h"
-#include "app/mailops/NotifySinks.h"
-#include "app/mailops/dialogs/RunWithProgress.h"
-#include "app/mailops/TaskAccount.h"
 #include "app/mailops/WindowRegistry.h"
+#include "app/mailops/dialogs/RunWithProgress.h"
+#include "app/mailops/session/TaskAccount.h"
+#include "app/mailops/tasks/BackgroundTasks.h"
+#include "app/mailops/tasks/NotifySinks.h"
 #include "engine/public/foundation/QvMiddleError.h"
 #include "engine/public/store/QvFolderInterface.h"
 #include "engine/public/store/QvMessageExporter.h"
@@ -25,16 +26,6 @@
 #include "platform/base/WinFormat.h"
 
 namespace {
-
-std::mutex& FailuresLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::vector<ImportFailure>& Failures() {
-  static std::vector<ImportFailure> failures;
-  return failures;
-}
 
 // The engine's word, never a success when something failed.
 uint32_t FailureCode(uint32_t code, uint32_t fallback) {
@@ -172,14 +163,12 @@ void ImportMessagesToFolder(CWnd* parent, DWORD folderId) {
   ShowFilesSetAside(parent, TakeImportFailures());
 }
 
-bool ImportMessages(DWORD folderId, const std::list<std::wstring>& files, HWND owner, uint32_t* code) {
+bool ImportMessages(const std::wstring& account, DWORD folderId, const std::list<std::wstring>& files, HWND owner,
+                    uint32_t* code) {
   uint32_t ignored = 0;
   if (code == nullptr) code = &ignored;
   *code = 0;
-  {
-    std::lock_guard<std::mutex> hold(FailuresLock());
-    Failures().clear();
-  }
+  RecordImportFailures({});
   auto* importer = new (std::nothrow) QvMessageImporter;
   if (importer == nullptr) {
     *code = kErrorNoImporter;
@@ -194,7 +183,7 @@ bool ImportMessages(DWORD folderId, const std::list<std::wstring>& files, HWND o
 
   TaskAccountObjects objects;
   std::unique_ptr<QvFolderInterface> destination;
-  if (objects.Open(RunningTaskAccountName())) destination.reset(objects.Storage()->OpenFolder(folderId));
+  if (objects.Open(account)) destination.reset(objects.Storage()->OpenFolder(folderId));
   if (!destination) {
     *code = ShownCode(GetQvMiddleError(), QVMDL_ERR_IMP_NO_DESTINATION);
     return false;
@@ -242,21 +231,14 @@ bool ImportMessages(DWORD folderId, const std::list<std::wstring>& files, HWND o
     // The first file's reason names the import when it failed as a whole.
     *code = failures.front().code;
   }
-  {
-    std::lock_guard<std::mutex> hold(FailuresLock());
-    Failures() = failures;
-  }
+  RecordImportFailures(failures);
   destination.reset();
   BroadcastFolderAndRootRefresh(folderId);
   return stopCode == 0 && imported > 0;
 }
 
-std::vector<ImportFailure> TakeImportFailures() {
-  std::lock_guard<std::mutex> hold(FailuresLock());
-  return std::exchange(Failures(), {});
-}
-
-bool ExportMessages(const std::vector<unsigned long>& ids, const std::wstring& folder, HWND owner, uint32_t* code) {
+bool ExportMessages(const std::wstring& account, const std::vector<unsigned long>& ids, const std::wstring& folder,
+                    HWND owner, uint32_t* code) {
   uint32_t ignored = 0;
   if (code == nullptr) code = &ignored;
   *code = 0;
@@ -273,7 +255,7 @@ bool ExportMessages(const std::vector<unsigned long>& ids, const std::wstring& f
   ClaimedExporter claimed(exporter);
 
   TaskAccountObjects objects;
-  if (!objects.Open(RunningTaskAccountName())) {
+  if (!objects.Open(account)) {
     *code = FailureCode(GetQvMiddleError(), QVMDL_ERR_STG_NULL_ARGUMENT);
     return false;
   }

@@ -19,13 +19,16 @@ constexpr UINT kBadCharactersText = 20070;
 constexpr unsigned kInputIndicatorItem = 22;
 constexpr unsigned kPasswordInputMode = 6;
 
-std::atomic<HWND> ShowingDialog{nullptr};
-
 }  // namespace
+
+PasswordPromptState& PasswordPrompts() {
+  static PasswordPromptState state;
+  return state;
+}
 
 QvPasswordDlg::QvPasswordDlg(CWnd* parent) : QvScrollDlg(kTemplateId, parent) {}
 
-HWND QvPasswordDlg::Showing() { return ShowingDialog.load(); }
+HWND QvPasswordDlg::Showing() { return PasswordPrompts().showing.load(); }
 
 QvPasswordDlg::~QvPasswordDlg() {
   // A field still without its context gets it back before it goes.
@@ -43,7 +46,7 @@ BOOL QvPasswordDlg::OnInitDialog() {
   ::SendMessageW(::GetDlgItem(m_hWnd, kPasswordField), EM_LIMITTEXT, kMaxPassword, 0);
   SetDlgItemTextW(m_hWnd, kMessageStatic, message_.GetString());
   if (!showNote_) ::ShowWindow(::GetDlgItem(m_hWnd, kNoteStatic), SW_HIDE);
-  ShowingDialog.store(m_hWnd);
+  PasswordPrompts().showing.store(m_hWnd);
   return result;
 }
 
@@ -123,7 +126,7 @@ LRESULT QvPasswordDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DESTROY:
       if (detached_ != nullptr) OnFieldFocusLost();
-      if (ShowingDialog.load() == m_hWnd) ShowingDialog.store(nullptr);
+      if (PasswordPrompts().showing.load() == m_hWnd) PasswordPrompts().showing.store(nullptr);
       break;
     default:
       break;

@@ -5,12 +5,37 @@
 // window.
 #pragma once
 
+#include <atomic>
+#include <mutex>
 #include <string>
 
 #include "app/foundation/QvComEdit.h"
 #include "app/foundation/QvScrollDlg.h"
 #include "platform/framework/CString.h"
 #include "platform/shell/ShellUi.h"
+
+// The dialog the password prompts run, replaceable by a test: answers true
+// with the typed text, false when cancelled.
+struct PasswordPromptRequest {
+  HWND parent = nullptr;
+  std::wstring message;  // the account name
+  bool showNote = false;
+};
+using PasswordPromptRunner = bool (*)(const PasswordPromptRequest& request, CString* password);
+
+// What every password prompt shares, on whichever thread it runs: the
+// dialog up now, the POP password typed during one send-and-receive for the
+// receive that follows the send, and the runner a test puts in the dialog's
+// place (null: the dialog).
+struct PasswordPromptState {
+  std::atomic<HWND> showing{nullptr};
+  std::atomic<PasswordPromptRunner> runner{nullptr};
+  std::mutex lock;  // over the typed password
+  bool remember = false;
+  bool cached = false;
+  CString text;
+};
+PasswordPromptState& PasswordPrompts();
 
 class QvPasswordDlg : public QvScrollDlg {
  public:

@@ -2,8 +2,8 @@
 
 #include "app/foundation/CloseRequest.h"
 #include "app/foundation/UiMenus.h"
-#include "app/mailops/BackgroundTasks.h"
 #include "app/mailops/CurrentAccount.h"
+#include "app/mailops/tasks/BackgroundTasks.h"
 #include "app/protocol/Commands.h"
 #include "app/protocol/WindowMessages.h"
 #include "engine/public/store/QvPhoneStatus.h"

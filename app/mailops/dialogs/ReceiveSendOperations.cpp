@@ -9,18 +9,18 @@
 #include "app/foundation/QvMiddleError.h"
 #include "app/foundation/UiRegistry.h"
 #include "app/mailops/AccountOperations.h"
-#include "app/mailops/BackgroundTasks.h"
 #include "app/mailops/CurrentAccount.h"
 #include "app/mailops/FolderOperations.h"
 #include "app/mailops/MailTaskState.h"
-#include "app/mailops/NotifySinks.h"
-#include "app/mailops/QvRasHolder.h"
-#include "app/mailops/TaskAccount.h"
 #include "app/mailops/WindowRegistry.h"
 #include "app/mailops/dialogs/QvPasswordDlg.h"
 #include "app/mailops/dialogs/QvProgressDlg.h"
-#include "engine/public/store/QvAccountInfoInterface.h"
+#include "app/mailops/session/TaskAccount.h"
+#include "app/mailops/tasks/BackgroundTasks.h"
+#include "app/mailops/tasks/NotifySinks.h"
+#include "app/mailops/tasks/QvRasHolder.h"
 #include "engine/public/foundation/QvMiddleError.h"
+#include "engine/public/store/QvAccountInfoInterface.h"
 #include "engine/public/store/QvFolderInterface.h"
 #include "engine/public/store/QvStorageInterface.h"
 #include "engine/public/store/QvSystemInfoInterface.h"
@@ -43,22 +43,6 @@ constexpr UINT kSendAuthFailedText = 20116;
 constexpr UINT kSendTlsRefusedText = 20136;
 constexpr UINT kClearServerQuestion = 20183;
 constexpr UINT kClearServerDone = 20130;
-
-// The POP password typed during one send-and-receive, for the receive that
-// follows the send.
-struct PasswordCacheState {
-  std::mutex lock;
-  bool remember = false;
-  bool cached = false;
-  CString text;
-};
-
-PasswordCacheState& PasswordCache() {
-  static PasswordCacheState cache;
-  return cache;
-}
-
-std::atomic<PasswordPromptRunner> PromptRunner{nullptr};
 
 // The real prompt: the dialog, modal on the calling thread.
 bool RunPasswordDialog(const PasswordPromptRequest& request, CString* password) {
@@ -83,7 +67,7 @@ bool AskPassword(HWND parent, const std::wstring& name, bool showNote, CString* 
   request.parent = parent;
   request.message = name;
   request.showNote = showNote;
-  const PasswordPromptRunner runner = PromptRunner.load();
+  const PasswordPromptRunner runner = PasswordPrompts().runner.load();
   return runner != nullptr ? runner(request, password) : RunPasswordDialog(request, password);
 }
 
@@ -253,7 +237,7 @@ class QvClearServerTask : public QvTask {
 
 }  // namespace
 
-void SetPasswordPromptRunnerForTest(PasswordPromptRunner runner) { PromptRunner.store(runner); }
+void SetPasswordPromptRunnerForTest(PasswordPromptRunner runner) { PasswordPrompts().runner.store(runner); }
 
 // ---- passwords ----
 
@@ -266,7 +250,7 @@ bool PromptPopPassword(QvAccountInfoInterface* account, const std::wstring& name
   if (!GetAccountAttributes(account, &record)) return false;
   if (record.bPopPasswdSavingEnabled) return true;
   {
-    PasswordCacheState& cache = PasswordCache();
+    PasswordPromptState& cache = PasswordPrompts();
     std::lock_guard<std::mutex> hold(cache.lock);
     if (cache.cached) {
       *password = cache.text;
@@ -280,7 +264,7 @@ bool PromptPopPassword(QvAccountInfoInterface* account, const std::wstring& name
   if (!AskPassword(parent, name, false, &text)) return false;
   *password = text;
   if (typed != nullptr) *typed = true;
-  PasswordCacheState& cache = PasswordCache();
+  PasswordPromptState& cache = PasswordPrompts();
   std::lock_guard<std::mutex> hold(cache.lock);
   if (cache.remember) {
     cache.text = text;
@@ -338,7 +322,7 @@ bool GetAccountPassword(QvAccountInfoInterface* account, const std::wstring& nam
 }
 
 void ResetRememberedPassword(bool remember) {
-  PasswordCacheState& cache = PasswordCache();
+  PasswordPromptState& cache = PasswordPrompts();
   std::lock_guard<std::mutex> hold(cache.lock);
   cache.cached = false;
   cache.text.Empty();

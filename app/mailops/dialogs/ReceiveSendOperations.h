@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/mailops/dialogs/QvPasswordDlg.h"
 #include "platform/base/WinTypes.h"
 #include "platform/framework/CString.h"
 #include "platform/framework/CWnd.h"
@@ -72,12 +73,6 @@ void AddReceiveSendOperations(MailTaskOperations* operations);
 // Adds them to the installed table.
 void InstallReceiveSendOperations();
 
-// The dialog the password prompts run, replaceable by a test: answers true
-// with the typed text, false when cancelled. Null puts the real one back.
-struct PasswordPromptRequest {
-  HWND parent = nullptr;
-  std::wstring message;  // the account name
-  bool showNote = false;
-};
-using PasswordPromptRunner = bool (*)(const PasswordPromptRequest& request, CString* password);
+// Puts a test's runner in the password dialog's place (QvPasswordDlg.h);
+// null puts the dialog back.
 void SetPasswordPromptRunnerForTest(PasswordPromptRunner runner);

@@ -1,20 +1,20 @@
 #include "app/mailops/dialogs/RunWithProgress.h"
 
+#include "app/foundation/CloseRequest.h"
 #include "app/foundation/MessageBoxes.h"
 #include "app/foundation/QvMiddleError.h"
 #include "app/foundation/QvSinglePropertySheet.h"
-#include "app/foundation/CloseRequest.h"
 #include <memory>
 
 #include "app/mailops/AccountOperations.h"
-#include "app/mailops/BackgroundTasks.h"
 #include "app/mailops/CurrentAccount.h"
 #include "app/mailops/FolderOperations.h"
 #include "app/mailops/MailTaskState.h"
-#include "app/mailops/QvRasHolder.h"
-#include "app/mailops/dialogs/ReceiveSendOperations.h"
 #include "app/mailops/dialogs/QvProgressDlg.h"
 #include "app/mailops/dialogs/QvRoundRecvResultPage.h"
+#include "app/mailops/dialogs/ReceiveSendOperations.h"
+#include "app/mailops/tasks/BackgroundTasks.h"
+#include "app/mailops/tasks/QvRasHolder.h"
 #include "engine/public/store/QvAccountInfoInterface.h"
 #include "platform/base/WinFormat.h"
 

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "app/mailops/AccountOperations.h"
-#include "app/mailops/TaskAccount.h"
+#include "app/mailops/session/TaskAccount.h"
 #include "engine/public/store/QvSignatureInterface.h"
 #include "engine/public/transport/QvAutoRetriever.h"
 #include "engine/public/transport/QvRetriever.h"

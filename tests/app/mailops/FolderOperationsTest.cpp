@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "app/mailops/AccountOperations.h"
-#include "app/mailops/BackgroundTasks.h"
 #include "app/mailops/MailTaskState.h"
+#include "app/mailops/tasks/BackgroundTasks.h"
 #include "platform/kernel/Sync.h"
 #include "platform/testing/Seams.h"
 #include "tests/app/mailops/MailOpsFixture.h"

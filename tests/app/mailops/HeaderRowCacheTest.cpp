@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "app/mailops/MessageStatus.h"
-#include "app/mailops/TaskAccount.h"
+#include "app/mailops/session/TaskAccount.h"
 #include "tests/app/mailops/MailOpsFixture.h"
 
 namespace qv::test {

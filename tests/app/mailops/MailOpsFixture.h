@@ -89,10 +89,12 @@ class MailOpsTest : public FrameworkTest {
     AfxSetResourceHandle(res_);
     main_ = MakeRefreshWindow(L"T-VELA4メール ");
     SetMainWindow(main_);
+    // Each test starts on a session of its own, with no account.
+    ReplaceSession(std::make_unique<MailSession>());
   }
   void TearDown() override {
     ShutdownMailOperations();
-    ClearHeaderCache();
+    ReplaceSession(std::make_unique<MailSession>());
     SetMainWindow(nullptr);
     if (main_ != nullptr) main_->DestroyWindow();
     main_ = nullptr;

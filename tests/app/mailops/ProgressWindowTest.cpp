@@ -18,11 +18,11 @@
 #include "app/foundation/CloseRequest.h"
 #include "app/foundation/MessageBoxes.h"
 #include "app/mailops/AccountOperations.h"
-#include "app/mailops/BackgroundTasks.h"
-#include "app/mailops/QvRasHolder.h"
-#include "app/mailops/dialogs/RunWithProgress.h"
 #include "app/mailops/dialogs/QvProgressDlg.h"
 #include "app/mailops/dialogs/QvRoundRecvResultPage.h"
+#include "app/mailops/dialogs/RunWithProgress.h"
+#include "app/mailops/tasks/BackgroundTasks.h"
+#include "app/mailops/tasks/QvRasHolder.h"
 #include "platform/base/WideText.h"
 #include "platform/base/WinFormat.h"
 #include "platform/testing/Seams.h"
@@ -234,9 +234,10 @@ class ProgressWindowTest : public MailOpsTest {
       keepModes_.push_back(holder ? holder->KeepMode() : -1);
       return op_.Run(L"send " + std::to_wstring(ids.size()), owner, code, detail);
     };
-    ops.exportMessages = [this](const std::vector<unsigned long>& ids, const std::wstring&, HWND owner,
-                                uint32_t* code) { return op_.Run(L"export " + std::to_wstring(ids.size()), owner, code, nullptr); };
-    ops.importMessages = [this](DWORD, const std::list<std::wstring>& files, HWND owner, uint32_t* code) {
+    ops.exportMessages = [this](const std::wstring&, const std::vector<unsigned long>& ids, const std::wstring&,
+                                HWND owner, uint32_t* code) { return op_.Run(L"export " + std::to_wstring(ids.size()), owner, code, nullptr); };
+    ops.importMessages = [this](const std::wstring&, DWORD, const std::list<std::wstring>& files, HWND owner,
+                                uint32_t* code) {
       return op_.Run(L"import " + std::to_wstring(files.size()), owner, code, nullptr);
     };
     SetMailTaskOperations(ops);

@@ -12,9 +12,9 @@
 #include <future>
 #include <regex>
 
-#include "app/mailops/QvRasHolder.h"
 #include "app/mailops/dialogs/QvPasswordDlg.h"
 #include "app/mailops/dialogs/QvProgressDlg.h"
+#include "app/mailops/tasks/QvRasHolder.h"
 #include "engine/public/transport/Sender.h"
 #include "platform/shell/MenuBar.h"
 #include "tests/app/mailops/dialogs/TransferFixture.h"

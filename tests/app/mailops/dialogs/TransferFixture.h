@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "app/mailops/BackgroundTasks.h"
 #include "app/mailops/dialogs/ReceiveSendOperations.h"
 #include "app/mailops/dialogs/RunWithProgress.h"
+#include "app/mailops/tasks/BackgroundTasks.h"
 #include "engine/public/store/QvFolderInterface.h"
 #include "engine/public/store/QvMessageInterface.h"
 #include "platform/base/WinFormat.h"

@@ -6,7 +6,7 @@
 
 #include "app/foundation/ProgramScreen.h"
 #include "app/foundation/StartFlags.h"
-#include "app/mailops/NotifySinks.h"
+#include "app/mailops/tasks/NotifySinks.h"
 #include "app/protocol/WindowMessages.h"
 #include "app/shell/app/QvMailApp.h"
 #include "platform/kernel/Library.h"

@@ -1,4 +1,4 @@
-#include "app/mailops/NotifySinks.h"
+#include "app/mailops/tasks/NotifySinks.h"
 
 #include "app/mailops/MailTaskState.h"
 #include "app/protocol/WindowMessages.h"
@@ -6,9 +6,6 @@
 #include "platform/shell/DeviceServices.h"
 
 namespace {
-
-std::atomic<bool> ProgramInUse{false};
-std::atomic<DWORD> PostSpacing{50};
 
 // The platform's unattended state and its sub-states.
 bool DeviceUnattended() {
@@ -23,18 +20,13 @@ void PostTo(HWND owner, UINT message, WPARAM w, LPARAM l) {
 
 }  // namespace
 
-void SetProgressPostSpacing(DWORD milliseconds) { PostSpacing.store(milliseconds); }
-
 bool ProgressPacer::Due() {
   const DWORD now = GetTickCount();
-  if (started_ && now - last_ < PostSpacing.load()) return false;
+  if (started_ && now - last_ < ProgressPostSpacing()) return false;
   started_ = true;
   last_ = now;
   return true;
 }
-
-void SetProgramInUse(bool inUse) { ProgramInUse.store(inUse); }
-bool IsProgramInUse() { return ProgramInUse.load(); }
 
 WPARAM ConnectionKind(long engineState) {
   switch (engineState) {

@@ -33,9 +33,13 @@ struct MailTaskOperations {
   std::function<bool(HWND owner, uint32_t* code, int32_t* detail, QvRasHolder* holder,
                      std::vector<unsigned long> ids)>
       sendMessages;
-  std::function<bool(const std::vector<unsigned long>& ids, const std::wstring& folder, HWND owner, uint32_t* code)>
+  // Run on the task's thread on objects of its own of `account`, the
+  // account that was current when the task was made.
+  std::function<bool(const std::wstring& account, const std::vector<unsigned long>& ids, const std::wstring& folder,
+                     HWND owner, uint32_t* code)>
       exportMessages;
-  std::function<bool(DWORD folderId, const std::list<std::wstring>& files, HWND owner, uint32_t* code)>
+  std::function<bool(const std::wstring& account, DWORD folderId, const std::list<std::wstring>& files, HWND owner,
+                     uint32_t* code)>
       importMessages;
   // The two background passes run on threads the UI thread never waits for
   // but to stop them: each opens its own accounts and storages
@@ -51,10 +55,6 @@ struct MailTaskOperations {
 // while no task runs.
 void SetMailTaskOperations(MailTaskOperations operations);
 
-// On the thread of an import or an export task: the name of the account
-// that was current when the task was made (the operation opens its own
-// objects of it); empty on any other thread.
-std::wstring RunningTaskAccountName();
 // The table as installed, so that each kind of operation adds its own.
 MailTaskOperations GetMailTaskOperations();
 // The table as slots, for the start-up check.

@@ -1,8 +1,8 @@
-#include "app/mailops/QvRasHolder.h"
+#include "app/mailops/tasks/QvRasHolder.h"
 
 #include <new>
 
-#include "app/mailops/NotifySinks.h"
+#include "app/mailops/tasks/NotifySinks.h"
 #include "engine/public/transport/QvRASController.h"
 #include "platform/kernel/Sync.h"
 

@@ -1,4 +1,4 @@
-#include "app/mailops/BackgroundTasks.h"
+#include "app/mailops/tasks/BackgroundTasks.h"
 
 #include <atomic>
 #include <mutex>
@@ -6,7 +6,8 @@
 
 #include "app/mailops/FolderOperations.h"
 #include "app/mailops/MailTaskState.h"
-#include "app/mailops/TaskAccount.h"
+#include "app/mailops/session/TaskAccount.h"
+#include "app/mailops/session/UiSession.h"
 #include "app/protocol/Commands.h"
 #include "platform/kernel/Debug.h"
 #include "platform/kernel/Sync.h"
@@ -15,27 +16,42 @@
 
 namespace {
 
-std::mutex& OperationsLock() {
-  static std::mutex lock;
-  return lock;
-}
+struct BackgroundThread {
+  // Set by the starter before the thread exists, cleared by the thread as
+  // its last act.
+  std::atomic<bool> running{false};
+  // Not owned: the task state owns it from registration on.
+  HANDLE handle = nullptr;
+};
 
-MailTaskOperations& InstalledOperations() {
-  static MailTaskOperations operations;
-  return operations;
+// The installed operations and the two background receive threads.
+struct Background {
+  std::mutex lock;
+  MailTaskOperations operations;
+  BackgroundThread autoThread;
+  BackgroundThread periodicThread;
+  // Ends the periodic thread's pause early; production never sets it.
+  qv::ScopedHandle pauseEvent{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+};
+
+// Built on first use and never destroyed: a background thread may still
+// clear its flag while the process ends.
+Background& TheBackground() {
+  static Background* background = new Background;
+  return *background;
 }
 
 // A copy for one run, so that an install never changes a table in use.
 MailTaskOperations Operations() {
-  std::lock_guard<std::mutex> hold(OperationsLock());
-  return InstalledOperations();
+  std::lock_guard<std::mutex> hold(TheBackground().lock);
+  return TheBackground().operations;
 }
 
 }  // namespace
 
 void SetMailTaskOperations(MailTaskOperations operations) {
-  std::lock_guard<std::mutex> hold(OperationsLock());
-  InstalledOperations() = std::move(operations);
+  std::lock_guard<std::mutex> hold(TheBackground().lock);
+  TheBackground().operations = std::move(operations);
 }
 
 MailTaskOperations GetMailTaskOperations() { return Operations(); }
@@ -81,17 +97,9 @@ void QvTask::NotifyOwner() const {
   PostMessageW(owner_, WM_COMMAND, id, reinterpret_cast<LPARAM>(owner_));
 }
 
-namespace {
-thread_local const std::wstring* RunningAccount = nullptr;
-}  // namespace
-
-std::wstring RunningTaskAccountName() { return RunningAccount != nullptr ? *RunningAccount : std::wstring(); }
-
 DWORD QvTask::ThreadMain(LPVOID parameter) {
   auto* task = static_cast<QvTask*>(parameter);
-  RunningAccount = &task->taskAccount_;
   task->Run();
-  RunningAccount = nullptr;
   task->NotifyOwner();
   return 0;
 }
@@ -146,7 +154,7 @@ void QvExportTask::Cancel() { CancelExporter(); }
 
 void QvExportTask::Run() {
   const MailTaskOperations ops = Operations();
-  result_ = ops.exportMessages && ops.exportMessages(ids_, folder_, owner_, &errorCode_) ? 1 : 0;
+  result_ = ops.exportMessages && ops.exportMessages(taskAccount_, ids_, folder_, owner_, &errorCode_) ? 1 : 0;
 }
 
 QvImportTask::QvImportTask(DWORD folderId, std::list<std::wstring> files)
@@ -158,7 +166,7 @@ void QvImportTask::Cancel() { CancelImporter(); }
 
 void QvImportTask::Run() {
   const MailTaskOperations ops = Operations();
-  result_ = ops.importMessages && ops.importMessages(folderId_, files_, owner_, &errorCode_) ? 1 : 0;
+  result_ = ops.importMessages && ops.importMessages(taskAccount_, folderId_, files_, owner_, &errorCode_) ? 1 : 0;
 }
 
 // ---- event tasks ----
@@ -207,22 +215,6 @@ void QvKeepAwakeTask::Tick() { SystemIdleTimerReset(); }
 
 namespace {
 
-struct BackgroundThread {
-  // Set by the starter before the thread exists, cleared by the thread as
-  // its last act.
-  std::atomic<bool> running{false};
-  // Not owned: the task state owns it from registration on.
-  HANDLE handle = nullptr;
-};
-
-BackgroundThread AutoThread;
-BackgroundThread PeriodicThread;
-
-HANDLE PauseEvent() {
-  static const HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  return event;
-}
-
 void RunPass(const std::function<bool()>& pass) {
   if (!pass) return;
   try {
@@ -235,7 +227,7 @@ void RunPass(const std::function<bool()>& pass) {
 DWORD AutoReceiveMain(LPVOID) {
   WaitWhileAutoReceiveHeld();
   RunPass(Operations().autoPass);
-  AutoThread.running.store(false);
+  TheBackground().autoThread.running.store(false);
   return 0;
 }
 
@@ -244,9 +236,9 @@ DWORD PeriodicReceiveMain(LPVOID) {
     QvKeepAwakeTask keepAwake;
     WaitWhileAutoReceiveHeld();
     RunPass(Operations().periodicPass);
-    WaitForSingleObject(PauseEvent(), kPeriodicPauseMs);
+    WaitForSingleObject(TheBackground().pauseEvent.get(), kPeriodicPauseMs);
   }
-  PeriodicThread.running.store(false);
+  TheBackground().periodicThread.running.store(false);
   return 0;
 }
 
@@ -269,12 +261,14 @@ HANDLE StartBackground(BackgroundThread* thread, LPTHREAD_START_ROUTINE main, vo
 
 }  // namespace
 
-HANDLE StartAutoReceiveThread() { return StartBackground(&AutoThread, AutoReceiveMain, SetAutoReceiveThread); }
-bool IsAutoReceiveRunning() { return AutoThread.running.load(); }
+HANDLE StartAutoReceiveThread() {
+  return StartBackground(&TheBackground().autoThread, AutoReceiveMain, SetAutoReceiveThread);
+}
+bool IsAutoReceiveRunning() { return TheBackground().autoThread.running.load(); }
 
 HANDLE StartPeriodicReceiveThread() {
-  return StartBackground(&PeriodicThread, PeriodicReceiveMain, SetPeriodicReceiveThread);
+  return StartBackground(&TheBackground().periodicThread, PeriodicReceiveMain, SetPeriodicReceiveThread);
 }
-bool IsPeriodicReceiveRunning() { return PeriodicThread.running.load(); }
+bool IsPeriodicReceiveRunning() { return TheBackground().periodicThread.running.load(); }
 
-void EndPeriodicPauseForTest() { SetEvent(PauseEvent()); }
+void EndPeriodicPauseForTest() { SetEvent(TheBackground().pauseEvent.get()); }

@@ -1,16 +1,7 @@
-#include "app/mailops/TaskAccount.h"
+#include "app/mailops/session/TaskAccount.h"
 
-#include "app/mailops/CurrentAccount.h"
 #include "engine/public/store/QvAccountInfoInterface.h"
 #include "engine/public/store/QvStorageInterface.h"
-
-bool CaptureMailTaskAccount(MailTaskAccount* account) {
-  if (!IsMailOpsOwnerThread() || CurrentAccountInfo() == nullptr) return false;
-  account->name = GetCurrentAccountName().str();
-  for (int kind = kReceiveBox; kind <= kOutbox; ++kind) GetSystemFolderId(kind, &account->systemFolderIds[kind]);
-  account->carrier = IsCurrentTAccount();
-  return true;
-}
 
 TaskAccountObjects::TaskAccountObjects() = default;
 

@@ -7,26 +7,19 @@
 #include <atomic>
 #include <cstdint>
 
+#include "app/mailops/MailTaskState.h"
 #include "engine/public/store/QvMailFileRun.h"
 #include "engine/public/transport/QvRetriever.h"
 #include "engine/public/transport/Sender.h"
 #include "platform/base/WinTypes.h"
 
-// Whether the user is at the program: kept by the UI thread (the main frame
-// sets it as its windows are activated and deactivated) and read by any
-// thread, so a task never has to ask the UI thread, which may be waiting
-// for that very task.
-void SetProgramInUse(bool inUse);
-bool IsProgramInUse();
-
 // Counts and part progress of a receive or a send reach the progress window
-// at most once per this many milliseconds (50 unless set); the first step,
-// the totals and the last count always do. Each post wakes the window's
-// thread, and small mail comes faster than a person reads a count. Tests
-// that follow every step set 0.
-void SetProgressPostSpacing(DWORD milliseconds);
-
-// Says whether a step is to be posted now, by the spacing above.
+// at most once per ProgressPostSpacing milliseconds (MailTaskState.h); the
+// first step, the totals and the last count always do. Each post wakes the
+// window's thread, and small mail comes faster than a person reads a count.
+// Tests that follow every step set the spacing 0. Whether the user is at
+// the program (IsProgramInUse) is kept there too.
+// Says whether a step is to be posted now, by that spacing.
 class ProgressPacer {
  public:
   bool Due();
