@@ -2,7 +2,9 @@
 // which a lower layer opens a window of a higher one: the engine's
 // certificate question, the contacts' history chooser, the file browser's
 // folder-name dialog, the mail list's and the main frame's message window,
-// and the tables that are still filled here until they become plain calls.
+// the reading pages' message sheet, and the mail tasks' runs (the receive
+// and send ask the password dialog above them; the import, export and
+// periodic passes run behind the progress window the tests replace).
 #pragma once
 
 #include "app/foundation/CallSlots.h"
