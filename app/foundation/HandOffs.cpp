@@ -17,7 +17,7 @@
 #include "platform/registry/ScopedRegKey.h"
 #include "platform/shell/HandOff.h"
 #include "platform/shell/ShellFiles.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "app/protocol/WindowMessages.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/ScopedGdi.h"
 #include "platform/kernel/Sync.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/ScopedKernel.h"

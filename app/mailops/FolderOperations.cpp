@@ -15,7 +15,7 @@
 #include "engine/public/store/QvFolderInterface.h"
 #include "engine/public/store/QvStorageInterface.h"
 #include "engine/public/transport/QvClassifier.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/framework/CWaitCursor.h"
 #include "platform/kernel/Files.h"
 

@@ -11,7 +11,7 @@
 #include "engine/public/transport/QvAutoRetriever.h"
 #include "engine/public/transport/QvRetriever.h"
 #include "engine/public/transport/Sender.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/kernel/Sync.h"
 
 namespace {

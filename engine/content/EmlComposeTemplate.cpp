@@ -5,7 +5,7 @@
 #include "engine/content/HeaderText.h"
 #include "engine/content/MimeSupport.h"
 #include "engine/public/foundation/QvMiddleError.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/kernel/Debug.h"
 #include "platform/kernel/Files.h"
 

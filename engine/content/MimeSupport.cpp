@@ -7,7 +7,7 @@
 #include "engine/foundation/MailMemory.h"
 #include "engine/public/foundation/QvMiddleError.h"
 #include "platform/codepage/CodePage.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Memory.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/public/foundation/QvMiddleError.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WideText.h"
 #include "platform/kernel/Debug.h"
 #include "platform/kernel/Notify.h"

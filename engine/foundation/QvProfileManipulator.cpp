@@ -7,7 +7,7 @@
 #include "engine/public/foundation/QvMiddleError.h"
 #include "engine/public/foundation/QvNamedMutex.h"
 #include "engine/foundation/QvSafeReplace.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WideText.h"
 #include "platform/kernel/Debug.h"
 #include "platform/kernel/Files.h"

@@ -1,7 +1,7 @@
 #include "engine/foundation/QvSafeReplace.h"
 
 #include "engine/public/foundation/QvMiddleError.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/kernel/Debug.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Sync.h"

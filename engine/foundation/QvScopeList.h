@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <list>
 
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 
 // The count kept by every shared engine object; the owner deletes the object
 // when Release returns 0.

@@ -7,7 +7,7 @@
 #include "engine/public/foundation/QvNamedMutex.h"
 #include "engine/public/foundation/QvRegistryValue.h"
 #include "engine/foundation/QvSafeReplace.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/kernel/Files.h"
 
 namespace {

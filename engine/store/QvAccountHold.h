@@ -18,7 +18,7 @@
 
 #include <string>
 
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WinTypes.h"
 
 class QvAccountInfoInterface;

@@ -8,7 +8,7 @@
 #include "engine/public/foundation/QvProfileManipulator.h"
 #include "engine/foundation/QvSafeReplace.h"
 #include "engine/store/QvRuleLine.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WideText.h"
 #include "platform/base/WinFormat.h"
 #include "platform/kernel/Files.h"

@@ -5,7 +5,7 @@
 
 #include "engine/public/foundation/QvMiddleError.h"
 #include "engine/store/QvClassificationParam.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WideText.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/ScopedKernel.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <system_error>
 
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Sync.h"
 

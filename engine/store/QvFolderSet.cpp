@@ -11,7 +11,7 @@
 #include "engine/store/QvStoreFile.h"
 #include "engine/store/QvStoreNode.h"
 #include "engine/store/QvVirtualTray.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/kernel/Files.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "engine/foundation/QvSafeReplace.h"
 #include "engine/public/store/QvStoreBatch.h"
 #include "engine/store/QvStoreFile.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/kernel/Files.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/store/QvMessageHeader.h"
 #include "engine/store/QvMessageOwner.h"
 #include "engine/store/QvStoreFile.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Time.h"
 

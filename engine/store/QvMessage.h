@@ -23,7 +23,7 @@
 #include "engine/public/store/QvFolderInterface.h"
 #include "engine/public/store/QvMessageFields.h"
 #include "engine/public/foundation/QvNamedMutex.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 
 struct Email;
 class QvMessageOwner;

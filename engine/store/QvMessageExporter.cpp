@@ -4,7 +4,7 @@
 
 #include "engine/public/foundation/QvMiddleError.h"
 #include "engine/public/store/QvMessageInterface.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WinFormat.h"
 #include "platform/kernel/Files.h"
 

@@ -9,7 +9,7 @@
 #include "engine/public/foundation/QvMiddleError.h"
 #include "engine/public/store/QvStoreBatch.h"
 #include "engine/store/QvStoreFile.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WideText.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Time.h"

@@ -21,7 +21,7 @@
 #include "engine/public/store/QvFolderInterface.h"
 #include "engine/store/QvMailHeaderSource.h"
 #include "engine/public/foundation/QvNamedMutex.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 
 class QvMessageHeader {
  public:

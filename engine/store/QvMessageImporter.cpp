@@ -10,7 +10,7 @@
 #include "engine/public/store/QvFolderInterface.h"
 #include "engine/store/QvMessage.h"
 #include "engine/public/store/QvMessageInterface.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Memory.h"
 

@@ -14,7 +14,7 @@
 #include "engine/store/QvMessage.h"
 #include "engine/store/QvMessageHeader.h"
 #include "engine/store/QvStoreFile.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WinFormat.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/ScopedKernel.h"

@@ -26,7 +26,7 @@
 #include "engine/store/QvIdTraits.h"
 #include "engine/store/QvMessage.h"
 #include "engine/store/QvMessageOwner.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WinTypes.h"
 
 class QvFolderSet;

@@ -10,7 +10,7 @@
 #include "engine/store/QvMessage.h"
 #include "engine/store/QvStoreChange.h"
 #include "engine/store/QvStoreNode.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WinFormat.h"
 #include "platform/kernel/DeviceFs.h"
 #include "platform/kernel/Files.h"

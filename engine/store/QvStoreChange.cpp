@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "engine/store/QvPathKey.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WinFormat.h"
 #include "platform/kernel/DeviceFs.h"
 #include "platform/kernel/Files.h"

@@ -3,7 +3,7 @@
 #include "engine/public/foundation/QvMiddleError.h"
 #include "engine/foundation/QvSafeReplace.h"
 #include "engine/public/store/QvStoreBatch.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/kernel/Files.h"
 
 const QvStoreFileCodes QvStoreFile::kFolderList = {

@@ -69,14 +69,14 @@ ProtocolLog::ProtocolLog(const std::string& path, std::string mode) : path_(path
 
 ProtocolLog::~ProtocolLog() {
   if (markerPending_) writeMarker(markerCount_);
-  close();
+  closeStream();
 }
 
-void ProtocolLog::open() {
+void ProtocolLog::openStream() {
   if (!stream_) stream_ = qv_fopen(path_.c_str(), mode_.c_str());
 }
 
-void ProtocolLog::close() {
+void ProtocolLog::closeStream() {
   if (stream_) {
     std::fclose(stream_);
     stream_ = nullptr;
@@ -86,7 +86,7 @@ void ProtocolLog::close() {
 unsigned int ProtocolLog::start(const void* title, unsigned int length) {
   if (!enabled_) return 0;
   if (std::exchange(markerPending_, false)) writeMarker(markerCount_);
-  open();
+  openStream();
   if (!stream_) return 0;
   SYSTEMTIME now{};
   GetLocalTime(&now);
@@ -99,7 +99,7 @@ unsigned int ProtocolLog::start(const void* title, unsigned int length) {
   std::fputs(kRule, stream_);
   next_ = Direction::Unknown;
   challenged_ = false;
-  close();
+  closeStream();
   return written && title ? 1 : 0;
 }
 
@@ -131,20 +131,20 @@ unsigned int ProtocolLog::write(const void* data, unsigned int length) {
     text.swap(masked);
   }
   if (marker) writeMarker(markerCount_ + static_cast<long>(text.size()) - static_cast<long>(given));
-  open();
+  openStream();
   if (!stream_) return 0;
   const bool ok = std::fwrite(text.data(), 1, text.size(), stream_) == text.size();
-  close();
+  closeStream();
   return ok ? 1 : 0;
 }
 
 void ProtocolLog::writeMarker(long count) {
   char marker[32];
   const int n = std::snprintf(marker, sizeof marker, "-[OUT(%02ld)]", count);
-  open();
+  openStream();
   if (!stream_) return;
   std::fwrite(marker, 1, static_cast<size_t>(n), stream_);
-  close();
+  closeStream();
 }
 
 int ProtocolLog::write_free(const char* format, ...) {
@@ -177,9 +177,9 @@ int ProtocolLog::write_free(const char* format, ...) {
   } else {
     next_ = Direction::Unknown;
   }
-  open();
+  openStream();
   if (!stream_) return 0;
   const size_t written = std::fwrite(text.data(), 1, static_cast<size_t>(needed), stream_);
-  close();
+  closeStream();
   return static_cast<int>(written);
 }

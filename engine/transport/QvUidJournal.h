@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WinTypes.h"
 
 class QvAccountInfoInterface;

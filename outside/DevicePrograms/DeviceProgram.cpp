@@ -11,7 +11,7 @@
 // WM_CLOSE, or after a minute of the real clock if no one closes them.
 #include <string>
 
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WideText.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Sync.h"

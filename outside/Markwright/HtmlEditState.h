@@ -18,7 +18,7 @@
 #include "outside/Markwright/HtmlEditHistory.h"
 #include "outside/Markwright/HtmlLayout.h"
 #include "outside/Markwright/QvHtmlFileList.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/ui/controls/RichEdit.h"
 
 namespace markwright::edit {

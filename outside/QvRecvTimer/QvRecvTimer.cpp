@@ -10,7 +10,7 @@
 
 #include "engine/public/foundation/QvCommonSettingInterface.h"
 #include "engine/public/foundation/QvPlatformHooks.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WideText.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Sync.h"

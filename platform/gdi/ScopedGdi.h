@@ -5,7 +5,7 @@
 // owner beside GetDC in platform/ui/window/ScopedGetDC.h.
 #pragma once
 
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/ImageList.h"
 

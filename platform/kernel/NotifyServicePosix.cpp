@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WideText.h"
 #include "platform/kernel/ClockSeam.h"
 #include "platform/kernel/Debug.h"

@@ -4,7 +4,7 @@
 // have their owner in platform/base/ScopedHandle.h.
 #pragma once
 
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Library.h"
 

@@ -2,7 +2,7 @@
 // its scope. The predefined roots (HKEY_CURRENT_USER...) are never held.
 #pragma once
 
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/registry/Registry.h"
 
 namespace qv {

@@ -27,7 +27,7 @@
 #include "engine/public/transport/QvAutoRetriever.h"
 #include "engine/public/transport/QvRetriever.h"
 #include "engine/public/transport/Sender.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/kernel/Debug.h"
 #include "platform/kernel/Sync.h"

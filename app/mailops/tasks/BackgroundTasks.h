@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/foundation/CallSlots.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WinTypes.h"
 
 class QvRasHolder;

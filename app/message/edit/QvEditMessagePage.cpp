@@ -21,7 +21,7 @@
 #include "app/protocol/Commands.h"
 #include "app/protocol/WindowMessages.h"
 #include "app/shell/mainframe/QvMainFrame.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WinFormat.h"
 #include "platform/framework/AfxResource.h"
 #include "platform/framework/CCmdUI.h"

@@ -22,7 +22,7 @@
 #include "app/foundation/FileChoosers.h"
 #include "app/message/preview/QvTemplateFileBrowser.h"
 #include "outside/Markwright/HtmlEditCtrl.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WinFormat.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/framework/AfxResource.h"

@@ -11,7 +11,7 @@
 #include "app/mailops/TempFiles.h"
 #include "app/message/attach/QvAttachedFileListCtrl.h"
 #include "outside/Markwright/HtmlEditCtrl.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/framework/CTime.h"
 #include "platform/kernel/Files.h"
 

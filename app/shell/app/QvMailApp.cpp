@@ -14,7 +14,7 @@
 #include "app/protocol/WindowMessages.h"
 #include "app/shell/mainframe/QvMainFrame.h"
 #include "outside/Markwright/HtmlEditCtrl.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WideText.h"
 #include "platform/com/Com.h"
 #include "platform/framework/Framework.h"

@@ -1,7 +1,7 @@
 #include "app/shell/mainframe/AttachmentRequest.h"
 
 #include "app/foundation/UiFiles.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WideText.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/kernel/Files.h"

@@ -36,7 +36,7 @@
 #include "app/shell/targetfolder/QvSetTargetFolderPage.h"
 #include "app/shell/version/QvVersionDlg.h"
 #include "engine/public/store/QvAccountInfoInterface.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WinFormat.h"
 #include "platform/framework/Framework.h"
 #include "platform/kernel/Debug.h"

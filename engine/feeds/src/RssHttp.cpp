@@ -6,7 +6,7 @@
 #include <cwchar>
 #include <new>
 
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/inet/WinInet.h"
 #include "platform/kernel/Debug.h"
 #include "platform/kernel/Sync.h"

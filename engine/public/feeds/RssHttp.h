@@ -21,7 +21,7 @@
 #include <string>
 
 #include "engine/public/QvMiddleExport.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WinTypes.h"
 
 class QVMIDDLE_API RssHttp {

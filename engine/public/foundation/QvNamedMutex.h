@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/kernel/Sync.h"
 
 class QvNamedMutex {

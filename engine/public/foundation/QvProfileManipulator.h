@@ -17,7 +17,7 @@
 
 #include "engine/public/QvMiddleExport.h"
 #include "engine/public/foundation/QvNamedMutex.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WinTypes.h"
 
 // One entry of a batch read or write. On a read the text, number or flag holds

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 
 class QvStoreBatch {
  public:

@@ -35,8 +35,8 @@ class QVMIDDLE_API ProtocolLog {
   int write_free(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
  private:
-  void open();
-  void close();
+  void openStream();
+  void closeStream();
   void writeMarker(long count);
   // What the next write carries, as the last marker line said.
   enum class Direction { Unknown, Out, In };

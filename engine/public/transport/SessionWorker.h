@@ -15,7 +15,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WinTypes.h"
 
 class MailSocket;

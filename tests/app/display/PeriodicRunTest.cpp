@@ -16,7 +16,7 @@
 #include "engine/public/foundation/QvCommonSettingInterface.h"
 #include "engine/public/foundation/QvPlatformHooks.h"
 #include "engine/public/store/QvSystemInfoInterface.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/kernel/ClockSeam.h"
 #include "platform/kernel/NotifyService.h"
 #include "platform/kernel/Sync.h"

@@ -24,7 +24,7 @@
 #include "app/protocol/Commands.h"
 #include "app/protocol/WindowMessages.h"
 #include "app/shell/mainframe/AttachmentRequest.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WideText.h"
 #include "platform/imaging/Imaging.h"
 #include "platform/kernel/Sync.h"

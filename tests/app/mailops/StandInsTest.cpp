@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "app/mailops/AccountOperations.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WideText.h"
 #include "platform/kernel/Notify.h"
 #include "platform/kernel/Sync.h"

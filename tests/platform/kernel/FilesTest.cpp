@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WideText.h"
 #include "platform/kernel/FileSeam.h"
 #include "tests/support/DeviceRootFixture.h"

@@ -27,7 +27,7 @@
 #include "app/shell/boxdlg/QvFolderListCtrl.h"
 #include "app/shell/maillist/QvMailListDlg.h"
 #include "app/shell/mainframe/QvMainFrame.h"
-#include "platform/base/ScopedHandle.h"
+#include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WideText.h"
 #include "platform/kernel/Sync.h"
 #include "tests/app/foundation/BoxSession.h"

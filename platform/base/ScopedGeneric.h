@@ -1,16 +1,12 @@
 // Owners that close what they hold when they go out of scope: one template
-// over a traits class, and the two owners every layer above uses, a kernel
-// object handle (files, mutexes, events, mappings, threads) and a C stream.
+// over a traits class, and the owner of a C stream. The kernel's object
+// handles have theirs in platform/kernel/ScopedHandle.h.
 #pragma once
 
 #include <cstdio>
 #include <utility>
 
 #include "platform/base/WinTypes.h"
-
-// The kernel's closer of every object handle (declared again by
-// platform/kernel/Files.h). Base code itself never makes a handle.
-extern "C" QV_PLATFORM_API BOOL CloseHandle(HANDLE object);
 
 namespace qv {
 
@@ -60,20 +56,12 @@ struct NullHandleTraits {
   static void Free(T value) { FreeFn(value); }
 };
 
-struct HandleTraits {
-  static HANDLE InvalidValue() { return INVALID_HANDLE_VALUE; }
-  // Files fail with INVALID_HANDLE_VALUE, the other objects with null.
-  static bool IsValid(HANDLE h) { return h != INVALID_HANDLE_VALUE && h != nullptr; }
-  static void Free(HANDLE h) { ::CloseHandle(h); }
-};
-
 struct StreamTraits {
   static FILE* InvalidValue() { return nullptr; }
   static bool IsValid(FILE* f) { return f != nullptr; }
   static void Free(FILE* f) { std::fclose(f); }
 };
 
-using ScopedHandle = ScopedGeneric<HANDLE, HandleTraits>;
 using ScopedFile = ScopedGeneric<FILE*, StreamTraits>;
 
 // Closes a stream that was written and reports whether everything reached
@@ -83,14 +71,6 @@ inline bool CloseWritten(ScopedFile& file) {
   if (!f) return false;
   const bool flushed = std::fflush(f) == 0 && !std::ferror(f);
   return std::fclose(f) == 0 && flushed;
-}
-
-// The same for a file handle: whether its close succeeded, since a write
-// the volume failed late can surface there only. The handle is let go
-// either way.
-inline bool CloseWritten(ScopedHandle& file) {
-  const HANDLE h = file.release();
-  return HandleTraits::IsValid(h) && ::CloseHandle(h) != FALSE;
 }
 
 }  // namespace qv
