@@ -1,19 +1,14 @@
 // Header lines and their parts: logical lines, unfolding, parameters,
-// comments, blanks, and safe file names for attachments.
+// comments, and safe file names for attachments. The blank helpers they use
+// (TextBlanks.h) come along with this header.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace content {
+#include "engine/content/TextBlanks.h"
 
-// Trims blanks, tabs, CR and LF at both ends.
-std::string TrimBlanks(std::string_view text);
-std::wstring TrimBlanksW(std::wstring_view text);
-// Every run of blanks, tabs and line breaks becomes one blank.
-std::string CollapseBlanks(std::string_view text);
-void ReplaceAll(std::string& text, std::string_view what, std::string_view by);
-void ReplaceAllW(std::wstring& text, std::wstring_view what, std::wstring_view by);
+namespace content {
 
 // Joins continuation lines: each LF followed by a blank or tab becomes one
 // blank (blank flag) or goes with that blank; then, with `decode`, RFC 2047

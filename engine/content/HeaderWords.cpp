@@ -1,8 +1,8 @@
 #include "engine/content/HeaderWords.h"
 
 #include "engine/public/content/CharsetText.h"
-#include "engine/content/HeaderText.h"
 #include "engine/content/JapaneseCharset.h"
+#include "engine/content/TextBlanks.h"
 #include "engine/content/TransferCodec.h"
 
 namespace content {

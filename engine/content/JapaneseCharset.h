@@ -1,13 +1,15 @@
-// Byte classes, charset detection and the conversions between Shift_JIS (the
-// device code page), ISO-2022-JP and EUC-JP. Every function reads only inside
-// the text it is given and stops at its first NUL, as the mail text the engine
-// handles is NUL-free by construction.
+// Charset detection and the conversions between Shift_JIS (the device code
+// page), ISO-2022-JP and EUC-JP; the byte classes are in ByteClasses.h. Every
+// function reads only inside the text it is given and stops at its first NUL,
+// as the mail text the engine handles is NUL-free by construction.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "engine/content/ByteClasses.h"
 
 namespace content {
 
@@ -18,17 +20,6 @@ enum CharsetKind : int {
   kCharsetSjis = 3,
   kCharsetEuc = 4,
 };
-
-inline bool IsPrintableAscii(uint8_t c) { return c >= 0x20 && c <= 0x7E; }
-inline bool IsEucByte(uint8_t c) { return c >= 0xA1 && c <= 0xFE; }
-inline bool IsEucKanaPrefix(uint8_t c) { return c == 0x8E; }
-inline bool IsHalfWidthKana(uint8_t c) { return c >= 0xA1 && c <= 0xDF; }
-inline bool IsSjisLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-inline bool IsSjisTrail(uint8_t c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
-// 0x7F counts as a trail here, unlike IsSjisTrail.
-inline bool IsSjisPair(uint8_t lead, uint8_t trail) { return IsSjisLead(lead) && trail >= 0x40 && trail <= 0xFC; }
-// 1 for a kana that can take a sound mark slot, 2 for the marks DE and DF.
-inline int HalfKanaClass(uint8_t c) { return (c >= 0xA1 && c <= 0xDD) ? 1 : (c == 0xDE || c == 0xDF) ? 2 : 0; }
 
 // Pair arithmetic of JIS X 0208. Results are packed high byte first.
 uint16_t SjisPairToJis(uint8_t lead, uint8_t trail);

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "engine/public/content/CharsetText.h"
-#include "engine/content/JapaneseCharset.h"
+#include "engine/content/ByteClasses.h"
 #include "platform/base/AsciiScan.h"
 #include "platform/codepage/CodePage.h"
 

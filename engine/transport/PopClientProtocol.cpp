@@ -1,6 +1,6 @@
 // The protocol half of PopClient: settings, the state table, UID bookkeeping,
 // notifications and the receive loop that hands each answer to the state
-// table. The socket, workers and waits are in PopClientTransport.cpp, which
+// table. It stands on PopClient.cpp (the socket, workers and waits), which
 // calls nothing of this half.
 //
 // A session as dovecot answers it (new mail by the known-UID list):

@@ -6,6 +6,7 @@
 // connection.
 #include <cstring>
 
+#include "outside/Markwright/HtmlEditCtrl.h"
 #include "outside/Markwright/HtmlEditState.h"
 #include "outside/Markwright/HtmlPainter.h"
 #include "platform/base/WideText.h"

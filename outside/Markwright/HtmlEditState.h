@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "outside/Markwright/HtmlDocument.h"
-#include "outside/Markwright/HtmlEditCtrl.h"
 #include "outside/Markwright/HtmlEditHistory.h"
+#include "outside/Markwright/HtmlEditMessages.h"
 #include "outside/Markwright/HtmlLayout.h"
 #include "outside/Markwright/QvHtmlFileList.h"
 #include "platform/kernel/ScopedHandle.h"

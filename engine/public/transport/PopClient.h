@@ -203,7 +203,7 @@ class QVMIDDLE_API PopClient {
   // How far a multi-line answer read as it comes has got.
   enum class Lines { More, Done, Bad };
 
-  // Transport (PopClientTransport.cpp).
+  // Transport (PopClient.cpp).
   uint32_t startRecv();
   uint32_t connectServer(const char* host, int port);
   uint32_t handshake();

@@ -1,6 +1,8 @@
-// The transport half of PopClient: socket and TLS, the connect and receive
-// workers with POP3's wait rules (SessionWorker runs them), one answer read
-// into the buffer, and the memory check.
+// PopClient's transport, the half the protocol (PopClientProtocol.cpp) stands
+// on: making and ending the client, cancel and abort, socket and TLS, the
+// connect and receive workers with POP3's wait rules (SessionWorker runs
+// them), one answer read into the buffer, and the memory check. Nothing here
+// calls the protocol half.
 #include <algorithm>
 #include <cstring>
 
