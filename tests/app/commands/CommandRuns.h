@@ -152,7 +152,10 @@ inline const std::vector<RowsNotRun>& RowsNoRunChooses() {
   // of an account set to receive the first part); no run receives one yet.
   static const char* const kPartialOnly = "no run chooses it yet: it needs a mail received in part";
   static const std::vector<RowsNotRun> rows = {
-      {{"file browser", 140, {40064}}, kNoRunYet},
+      // The browser takes 40063 out of its menu and keeps 40064 only where
+      // several files may be chosen, in 40063's place: the run that chooses
+      // 40063's row taps this item.
+      {{"file browser", 140, {40064}}, "shown in 40063's place; chosen through that row"},
       {{"progress window", 171, {1082}}, kNoRunYet},
       {{"sub-pages", 148, {1, 2}}, kNoRunYet},
       {{"text pages", 147, {2502, 57634}}, kNoRunYet},
