@@ -63,7 +63,8 @@ bool StartXvfb(XServer* s) {
     if (pid > 0 && WaitForPeer(pid, std::chrono::seconds(20), [&] { return Owns(number, pid) && Answers(name); })) {
       s->pid = pid;
       s->failure.clear();
-      std::atexit([] { StopPeerProcess(Server().pid); });
+      static const bool stopsAtExit = [] { return std::atexit([] { StopPeerProcess(Server().pid); }) == 0; }();
+      (void)stopsAtExit;
       ::setenv("DISPLAY", name.c_str(), 1);
       ::setenv("SDL_VIDEODRIVER", "x11", 1);
       return true;
@@ -87,7 +88,20 @@ void DisplayTest::SetUp() {
   ASSERT_EQ(Server().failure, "");
   // Opened on a thread of its own, as the program opens it, and then used
   // by the test thread alone.
-  if (!Server().tried) Server().display = qv::display::SdlDisplay::OpenAside().get();
+  // When several test programs start their servers at once, SDL now and
+  // then finds the new server not taking connections yet, or gone: the
+  // open is tried again, on a server started afresh.
+  for (int attempt = 0; !Server().tried && attempt < 3; ++attempt) {
+    if (attempt > 0) {
+      if (!Server().ours) break;
+      std::fprintf(stderr, "display: SDL could not open %s; starting another X server\n", std::getenv("DISPLAY"));
+      StopPeerProcess(Server().pid);
+      Server().ours = StartXvfb(&Server());
+      if (!Server().ours) break;
+    }
+    Server().display = qv::display::SdlDisplay::OpenAside().get();
+    if (Server().display) break;
+  }
   Server().tried = true;
   display_ = Server().display;
   if (!display_) {
