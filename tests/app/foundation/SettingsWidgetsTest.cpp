@@ -6,6 +6,7 @@
 #include "app/protocol/Commands.h"
 #include "platform/ui/commctrl/Header.h"
 #include "tests/app/foundation/BoxSession.h"
+#include "tests/app/support/CommandEnabled.h"
 
 namespace qv::test {
 namespace {
@@ -34,17 +35,7 @@ class SettingsWidgets : public UiTest {
   }
   // Whether the field's update handler enables the command now.
   static bool Enabled(CCmdTarget& target, UINT id) {
-    class Probe : public CCmdUI {
-     public:
-      void Enable(BOOL on) override {
-        enabled = on;
-        m_bEnableChanged = TRUE;
-      }
-      BOOL enabled = TRUE;
-    } probe;
-    probe.m_nID = id;
-    probe.DoUpdate(&target, FALSE);
-    return probe.enabled;
+    return CommandEnabled(target, id);
   }
 
   HMODULE res_ = nullptr;

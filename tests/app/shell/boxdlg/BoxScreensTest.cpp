@@ -18,6 +18,7 @@
 #include "tests/app/ProtocolNames.h"
 #include "tests/app/mailops/MailOpsFixture.h"
 #include "tests/app/support/ShownBoxes.h"
+#include "tests/app/support/CommandEnabled.h"
 
 namespace qv::test {
 namespace {
@@ -103,17 +104,7 @@ class BoxScreensTest : public MailOpsTest {
   }
   // Whether the screen's update handler enables the command now.
   static bool Enabled(CCmdTarget& screen, UINT id) {
-    class Probe : public CCmdUI {
-     public:
-      void Enable(BOOL on) override {
-        enabled = on;
-        m_bEnableChanged = TRUE;
-      }
-      BOOL enabled = TRUE;
-    } probe;
-    probe.m_nID = id;
-    probe.DoUpdate(&screen, FALSE);
-    return probe.enabled;
+    return CommandEnabled(screen, id);
   }
   // The first account, opened: three folders below each box, mail stored.
   TestAccount OpenWork() {

@@ -37,6 +37,7 @@
 #include "tests/app/support/FolderChooserSteps.h"
 #include "tests/support/TestImages.h"
 #include "tests/app/support/ShownBoxes.h"
+#include "tests/app/support/CommandEnabled.h"
 
 namespace qv::test {
 namespace {
@@ -181,17 +182,7 @@ class MailListScreenTest : public MailOpsTest {
   }
   // Whether the screen's update handler enables the command now.
   static bool Enabled(CCmdTarget& screen, UINT id) {
-    class Probe : public CCmdUI {
-     public:
-      void Enable(BOOL on) override {
-        enabled = on;
-        m_bEnableChanged = TRUE;
-      }
-      BOOL enabled = TRUE;
-    } probe;
-    probe.m_nID = id;
-    probe.DoUpdate(&screen, FALSE);
-    return probe.enabled;
+    return CommandEnabled(screen, id);
   }
   // Answers the program's own three-button box over the screen with its
   // first (1221) or second (1220) button, or closes it.
