@@ -27,6 +27,7 @@ enum CommandEffect {
   kEdits,     // the text or picture being edited changes
   kHandsOff,  // the desktop is handed a link, a number or a file
   kFilled,    // a placeholder the screen fills with items of its own when the menu opens
+  kSends,     // the mail reaches the mail server (the progress window may be up too briefly to see)
 };
 
 struct CommandRow {
@@ -99,7 +100,7 @@ inline constexpr CommandRow kCommands[] = {
     {"mail list", kMenu, 163, L"メニュー", 2528, L"削除", kBox, "asks, then deletes the message"},
     {"mail list", kMenu, 164, L"", 40130, L"開く", kOpens, "opens the selected message"},
     {"mail list", kMenu, 164, L"メニュー", 40189, L"編集", kOpens, "opens the message for editing"},
-    {"mail list", kMenu, 164, L"メニュー", 40214, L"再送信", kOpens, "opens the message again for sending"},
+    {"mail list", kMenu, 164, L"メニュー", 40214, L"再送信", kSends, "sends a copy of the selected mail"},
     {"mail list", kMenu, 164, L"メニュー", 40125, L"送信", kOpens, "sends behind the progress window"},
     {"mail list", kMenu, 164, L"操作", 40095, L"操作", kFilled, "replaced by the list kind's own items"},
     {"mail list", kMenu, 164, L"複数選択", 40209, L"削除", kState, "marking mode for deleting"},

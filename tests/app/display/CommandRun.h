@@ -379,6 +379,9 @@ class CommandRunBase : public TapRun {
       case kHandsOff:
         ADD_FAILURE() << "hand-offs are looked for by the hand-off runs";
         break;
+      case kSends:
+        ADD_FAILURE() << "sent mail is looked for at the mail server by its run";
+        break;
     }
     StepBackTo(before);
   }

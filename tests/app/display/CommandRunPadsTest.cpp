@@ -363,6 +363,24 @@ class CommandRunPads : public TapRun {
     }
     BackTo(before);
   }
+  // 再送信 on the sent list: a copy of the selected mail, addressed as
+  // stored, reaches the mail server. The progress window it goes behind may
+  // come and go between two looks, so only the server is asked; whatever is
+  // still up when the mail is there is waited out and backed out of.
+  void ExpectSent(const CommandRow& r) {
+    SCOPED_TRACE(RowName(r));
+    const auto before = Windows();
+    ChooseByKeys(r);
+    const std::vector<std::string> got = PostfixPeer::Shared().WaitForMail(1);
+    ASSERT_EQ(got.size(), 1u) << Tail(ReadFile(log_)) << PostfixPeer::Shared().Log();
+    const std::regex again("To: ([abc])@example\\.jp\r?\n(.*\r?\n)*Subject: (alpha|bravo|charlie)\r?\n");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(got[0], m, again)) << got[0].substr(0, 600);
+    EXPECT_EQ(m[1].str() + m[3].str(), m[3] == "alpha" ? "balpha" : m[3] == "bravo" ? "cbravo" : "acharlie");
+    PostfixPeer::Shared().ClearMail();
+    Within(std::chrono::seconds(20), [&] { return Added(before).empty(); });
+    BackTo(before);
+  }
   // The row chosen through `choose` changes the screen and brings nothing up.
   Shot ExpectChanged(const CommandRow& r, const std::function<void()>& choose, const Shot& was) {
     SCOPED_TRACE(RowName(r));
@@ -572,9 +590,10 @@ TEST_F(CommandRunPads, ThePictographPadsInsertSwapAndClose) {
   EXPECT_TRUE(pictograph(subject[3])) << Utf8(subject);
 }
 
-// The sent list's soft keys and menu (164) on its first mail: 開く, 編集
-// and 再送信 open a page (left by Back, its question's default keeping a
-// draft), 操作 holds the list kind's items (保護), 削除 asks.
+// The sent list's soft keys and menu (164) on its first mail: 開く and 編集
+// open a page (left by Back, its question's default keeping a draft),
+// 再送信 sends a copy to the server, 操作 holds the list kind's items
+// (保護), 削除 asks.
 TEST_F(CommandRunPads, TheSentListsPagesAndQuestions) {
   if (IsSkipped()) return;
   StartOnSendBox();
@@ -584,21 +603,15 @@ TEST_F(CommandRunPads, TheSentListsPagesAndQuestions) {
   for (unsigned item : {40130u, 40189u, 40214u, 2528u}) {
     Focus();
     In().Key(XK_Home);
+    if (item == 40214) {
+      ExpectSent(RowOf(164, item));
+      if (HasFatalFailure()) return;
+      continue;
+    }
     const size_t stored = CountStored(kAccount, sent_);
     ExpectUp(RowOf(164, item), [&] { ChooseByKeys(RowOf(164, item)); });
     if (HasFatalFailure()) return;
-    if (item == 40214) {
-      // 再送信 sends the selected mail again behind the progress window.
-      const std::vector<std::string> got = PostfixPeer::Shared().WaitForMail(1);
-      ASSERT_EQ(got.size(), 1u) << Tail(ReadFile(log_)) << PostfixPeer::Shared().Log();
-      const std::regex again("To: ([abc])@example\\.jp\r?\n(.*\r?\n)*Subject: (alpha|bravo|charlie)\r?\n");
-      std::smatch m;
-      ASSERT_TRUE(std::regex_search(got[0], m, again)) << got[0].substr(0, 600);
-      EXPECT_EQ(m[1].str() + m[3].str(), m[3] == "alpha" ? "balpha" : m[3] == "bravo" ? "cbravo" : "acharlie");
-      PostfixPeer::Shared().ClearMail();
-    } else {
-      EXPECT_EQ(CountStored(kAccount, sent_), stored) << "the question's default deleted";
-    }
+    EXPECT_EQ(CountStored(kAccount, sent_), stored) << "the question's default deleted";
   }
   Focus();
   In().Key(XK_Home);
