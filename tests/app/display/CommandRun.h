@@ -337,6 +337,7 @@ class CommandRunBase : public TapRun {
     SCOPED_TRACE(Name(r));
     const auto before = Windows();
     const Shot shown = Settled(pid_);
+    if (r.effect == kSends) PostfixPeer::Shared().ClearMail();
     choose();
     std::map<HWND, std::wstring> added;
     switch (r.effect) {
@@ -379,9 +380,16 @@ class CommandRunBase : public TapRun {
       case kHandsOff:
         ADD_FAILURE() << "hand-offs are looked for by the hand-off runs";
         break;
-      case kSends:
-        ADD_FAILURE() << "sent mail is looked for at the mail server by its run";
+      case kSends: {
+        // The progress window the mail goes behind can come and go between
+        // two looks: the server is asked instead. What it got is left there
+        // for the run to read.
+        const std::vector<std::string> got = PostfixPeer::Shared().WaitForMail(1);
+        EXPECT_EQ(got.size(), 1u) << Tail(ReadFile(log_)) << PostfixPeer::Shared().Log();
+        opened_[Name(r)] = "sent";
+        Within(std::chrono::seconds(20), [&] { return Added(before).empty(); });
         break;
+      }
     }
     StepBackTo(before);
   }

@@ -370,6 +370,7 @@ class CommandRunPads : public TapRun {
   void ExpectSent(const CommandRow& r) {
     SCOPED_TRACE(RowName(r));
     const auto before = Windows();
+    PostfixPeer::Shared().ClearMail();
     ChooseByKeys(r);
     const std::vector<std::string> got = PostfixPeer::Shared().WaitForMail(1);
     ASSERT_EQ(got.size(), 1u) << Tail(ReadFile(log_)) << PostfixPeer::Shared().Log();
