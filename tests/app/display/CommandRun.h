@@ -382,12 +382,14 @@ class CommandRunBase : public TapRun {
         break;
       case kSends: {
         // The progress window the mail goes behind can come and go between
-        // two looks: the server is asked instead. What it got is left there
-        // for the run to read.
+        // two looks: the server is asked instead, and the notice the send
+        // ends with is waited for. What the server got is left there for the
+        // run to read.
         const std::vector<std::string> got = PostfixPeer::Shared().WaitForMail(1);
         EXPECT_EQ(got.size(), 1u) << Tail(ReadFile(log_)) << PostfixPeer::Shared().Log();
-        opened_[Name(r)] = "sent";
-        Within(std::chrono::seconds(20), [&] { return Added(before).empty(); });
+        EXPECT_TRUE(Within(std::chrono::seconds(20), [&] { return HasNotice(Added(before)); }))
+            << "no notice after the send; up: " << Titles(Windows());
+        opened_[Name(r)] = "sent, " + Titles(Added(before));
         break;
       }
     }
