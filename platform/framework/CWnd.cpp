@@ -1,4 +1,5 @@
-// CWnd's calls on its window, its default handlers and data exchange.
+// The object of each window (the thread's handle maps), CWnd's calls on its
+// window, its default handlers and data exchange.
 #include "platform/framework/CWnd.h"
 
 #include "platform/framework/AfxState.h"
@@ -6,8 +7,63 @@
 #include "platform/framework/CException.h"
 #include "platform/framework/CGdiObject.h"
 #include "platform/framework/AfxStrings.h"
-#include "platform/framework/CWinApp.h"
 #include "platform/framework/DataExchange.h"
+
+// --- The object of a window ---------------------------------------------------
+
+namespace qv::afx {
+namespace {
+
+void DetachTemp(CWnd& w) { w.m_hWnd = nullptr; }
+
+std::unordered_map<HWND, CWnd*>& Permanent() {
+  thread_local std::unordered_map<HWND, CWnd*> map;
+  return map;
+}
+
+TempMap<CWnd, HWND, DetachTemp>& Temporary() {
+  thread_local TempMap<CWnd, HWND, DetachTemp> map;
+  return map;
+}
+
+}  // namespace
+
+void DeleteTempWindows() { Temporary().Clear(); }
+
+}  // namespace qv::afx
+
+CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
+  auto& map = qv::afx::Permanent();
+  auto it = map.find(hwnd);
+  return it != map.end() ? it->second : nullptr;
+}
+
+CWnd* CWnd::FromHandle(HWND hwnd) {
+  if (!hwnd) return nullptr;
+  if (CWnd* w = FromHandlePermanent(hwnd)) return w;
+  return qv::afx::Temporary().Get(hwnd, [](HWND h) {
+    auto w = std::make_unique<CWnd>();
+    w->m_hWnd = h;
+    return w;
+  });
+}
+
+BOOL CWnd::Attach(HWND hwnd) {
+  if (!hwnd || m_hWnd || FromHandlePermanent(hwnd)) return FALSE;
+  qv::afx::Temporary().Forget(hwnd);
+  qv::afx::Permanent()[hwnd] = this;
+  m_hWnd = hwnd;
+  return TRUE;
+}
+
+HWND CWnd::Detach() {
+  HWND hwnd = m_hWnd;
+  if (hwnd && FromHandlePermanent(hwnd) == this) qv::afx::Permanent().erase(hwnd);
+  m_hWnd = nullptr;
+  return hwnd;
+}
+
+// --- Calls on the window -------------------------------------------------------
 
 BOOL CWnd::UpdateData(BOOL saveAndValidate) {
   CDataExchange dx(this, saveAndValidate);
@@ -184,12 +240,20 @@ CFont* CWnd::GetFont() const {
   return static_cast<CFont*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(SendMessage(WM_GETFONT))));
 }
 
-int CWnd::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type) {
-  return ::MessageBoxW(m_hWnd, text, caption ? caption : AfxGetAppName(), type);
-}
-
 CWnd* CWnd::FindWindow(LPCTSTR className, LPCTSTR windowName) { return FromHandle(::FindWindowW(className, windowName)); }
 CWnd* CWnd::GetDesktopWindow() { return FromHandle(::GetDesktopWindow()); }
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (m_pfnSuper) return CallWindowProcW(m_pfnSuper, m_hWnd, message, wParam, lParam);
+  return DefWindowProcW(m_hWnd, message, wParam, lParam);
+}
+
+LRESULT CWnd::Default() {
+  const MSG& m = qv::afx::State().lastMessage;
+  return DefWindowProc(m.message, m.wParam, m.lParam);
+}
+
+const MSG* CWnd::GetCurrentMessage() { return &qv::afx::State().lastMessage; }
 
 // The default handlers pass the message on.
 int CWnd::OnCreate(LPCREATESTRUCT) { return static_cast<int>(Default()); }
