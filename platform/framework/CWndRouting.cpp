@@ -134,8 +134,6 @@ LPCWSTR RegisterFrameworkClass(LPCWSTR name, UINT style, HCURSOR cursor, HBRUSH 
   return it->second.c_str();
 }
 
-CWnd* WndOf(HWND hwnd) { return CWnd::FromHandle(hwnd); }
-
 }  // namespace qv::afx
 
 using qv::afx::State;
@@ -236,21 +234,6 @@ BOOL CWnd::DestroyWindow() {
   // Still listed, it never saw WM_NCDESTROY (attached, not subclassed).
   if (ok && FromHandlePermanent(hwnd) == this && !IsWindow(hwnd)) Detach();
   return ok;
-}
-
-void CWnd::PostNcDestroy() {}
-
-void CWnd::OnNcDestroy() {
-  // The application hears of it first: its main window's end ends its loop.
-  qv::afx::WindowEnding(this);
-  // The previous procedure sees the message, then the object lets go.
-  const auto proc = reinterpret_cast<WNDPROC>(GetWindowLongW(m_hWnd, GWL_WNDPROC));
-  Default();
-  if (m_pfnSuper && reinterpret_cast<WNDPROC>(GetWindowLongW(m_hWnd, GWL_WNDPROC)) == proc) {
-    SetWindowLongW(m_hWnd, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
-  }
-  Detach();
-  PostNcDestroy();
 }
 
 // --- Messages ---------------------------------------------------------------------
