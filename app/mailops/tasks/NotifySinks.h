@@ -45,7 +45,7 @@ class PacedCountSink {
   int32_t ErrorDetail() const { return errorDetail_; }
 
  protected:
-  PacedCountSink(HWND owner, int total) : owner_(owner), total_(total) {}
+  PacedCountSink(HWND owner, int total) : total_(total), owner_(owner) {}
   // Posts the last count when the pacing held it back.
   ~PacedCountSink();
   void Post(UINT message, WPARAM w, LPARAM l) const;
@@ -56,12 +56,12 @@ class PacedCountSink {
     errorDetail_ = static_cast<int32_t>(detail);
   }
 
-  HWND owner_;
   int count_ = 0;
   int total_;
   bool countHeld_ = false;
 
  private:
+  HWND owner_;
   ProgressPacer countPacer_;
   uint32_t errorCode_ = 0;
   int32_t errorDetail_ = -1;

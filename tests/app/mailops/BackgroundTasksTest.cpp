@@ -651,11 +651,12 @@ TEST_F(BackgroundTasksTest, AbortOfAnImportStopsTheEngineBetweenTwoFiles) {
   qv::seams::ArmCrashPoint(1, qv::seams::CrashWhen::kBefore, watch);
   auto task = std::make_unique<QvImportTask>(account.trays[0], files);
   ASSERT_TRUE(task->Start(Progress(), nullptr));
-  ASSERT_EQ(WaitForSingleObject(started.get(), INFINITE), WAIT_OBJECT_0);
-  task->Cancel();
+  const DWORD held = WaitForSingleObject(started.get(), 60000);
+  if (held == WAIT_OBJECT_0) task->Cancel();
   SetEvent(proceed.get());
   task.reset();
   qv::seams::DisarmCrashPoint();
+  ASSERT_EQ(held, WAIT_OBJECT_0) << "the run never opened the second file";
   // The file open when the abort came is taken; none after it.
   EXPECT_EQ(Posted({{kProgressCountMessage, kExact, 0, 4},
                     {kProgressCountMessage, kExact, 1, 4},

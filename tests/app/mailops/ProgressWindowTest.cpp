@@ -1,8 +1,9 @@
 // The progress window and the run-with-progress entry points, driven on the
 // UI clock with operations that the test steps on the task thread: the texts
 // of each kind, the connection states, the counts, the animation, the abort
-// and close paths, the outcomes of every entry, and the batch receive with
-// its result page.
+// and close paths, the outcomes of every entry (the import and export ones
+// also on real files and a real store), and the batch receive with its
+// result page.
 #include <gtest/gtest.h>
 
 #include <atomic>
