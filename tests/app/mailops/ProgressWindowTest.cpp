@@ -631,6 +631,8 @@ TEST_F(ProgressWindowTest, EachFileRunReportsItsRealOutcomeInOneBox) {
        kStringExported, 2, 2},
       {"a message that is gone", [&](CWnd* p) { return ExportMessagesWithProgress(p, L"\\out", {kept[0], 99999}); },
        false, 20244, 2, 2},
+      {"no folder named: the engine's code", [&](CWnd* p) { return ExportMessagesWithProgress(p, L"", kept); }, false,
+       20240, 2, 2},
       {"nothing to export: no box", [&](CWnd* p) { return ExportMessagesWithProgress(p, L"\\out", {}); }, false, 0,
        2, 2},
   };
