@@ -8,7 +8,12 @@
 // The first row whose range holds a code wins: 20503 (a header the folder no
 // longer holds, another window removed the mail) sits before the program's
 // out-of-memory range, since it is no lack of memory and must not close.
+//
+// An export file that cannot be made or written, and an import file that
+// cannot be opened or read, are a failed run of that file: they sit before
+// the range of broken mail data, whose box closes the program.
 const QvMiddleErrorRow QvMiddleErrorTable[] = {
+    {0x2000003, 0x2000004, 20240, 0}, {0x2000005, 0x2000006, 20241, 0},
     {0x2000001, 0x20001FF, 20089, 1}, {0x2000200, 0x20003FF, 20090, 0}, {0x2000400, 0x20005FF, 20091, 1},
     {0x2000900, 0x20009FF, 20113, 0}, {20503, 20503, 20244, 0},         {0x5000, 0x5499, 20091, 1},
     {0x5FFF, 0x5FFF, 20089, 1},

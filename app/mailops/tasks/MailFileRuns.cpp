@@ -122,10 +122,15 @@ bool ImportMessages(const std::wstring& account, DWORD folderId, const std::list
   SetCurrentOperationId(kOperationImport);
 
   TaskAccountObjects objects;
-  std::unique_ptr<QvFolderInterface> destination;
-  if (objects.Open(account)) destination.reset(objects.Storage()->OpenFolder(folderId));
-  if (!destination) {
+  if (!objects.Open(account)) {
     *code = ShownCode(GetQvMiddleError(), QVMDL_ERR_IMP_NO_DESTINATION);
+    return false;
+  }
+  // A folder the storage does not list is gone (deleted while the chooser
+  // was up): that is what the person is told, whatever code the lookup left.
+  std::unique_ptr<QvFolderInterface> destination(objects.Storage()->OpenFolder(folderId));
+  if (!destination) {
+    *code = QVMDL_ERR_IMP_NO_DESTINATION;
     return false;
   }
 

@@ -177,7 +177,7 @@ TEST_F(BoxTest, TheFamilyShowsItsCaptionsPicturesAndButtonsAndAnswers) {
 // to close for a flagged row, except for the page's own 0x5F00.
 TEST_F(BoxTest, EveryRowOfTheErrorTableReachesItsStringAndCloseFlag) {
   const std::wstring argument = L"550 mailbox unavailable";
-  ASSERT_EQ(QvMiddleErrorRowCount, 63u);
+  ASSERT_EQ(QvMiddleErrorRowCount, 65u);
   for (size_t i = 0; i < QvMiddleErrorRowCount; ++i) {
     const QvMiddleErrorRow& row = QvMiddleErrorTable[i];
     const std::wstring fill = row.stringId == 20134 ? Res(20128) : argument;
@@ -208,6 +208,10 @@ TEST_F(BoxTest, EachCodeShowsATextThatDescribesItsCondition) {
     const wchar_t* condition;  // for the failure message only
     const wchar_t* text;
   } cases[] = {
+      {0x2000003, L"export file not made", L"メールをエクスポートできませんでした。"},
+      {0x2000004, L"export file not written", L"メールをエクスポートできませんでした。"},
+      {0x2000005, L"import file not opened", L"メールをインポートできませんでした。"},
+      {0x2000006, L"import file not read", L"メールをインポートできませんでした。"},
       {0x2000001, L"store damaged", L"メールデータの処理中にエラーが発生しました。\nアプリケーションを終了します。"},
       {0x2000207, L"disk full", L"保存領域の空きが足りないため、保存できませんでした。\n不要なメールやファイルを削除してください。"},
       {0x2000401, L"no memory", L"メモリが不足しています。\nアプリケーションを終了します。"},
