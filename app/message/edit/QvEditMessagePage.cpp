@@ -414,7 +414,10 @@ int QvEditMessagePage::AddAttachmentFiles(const std::vector<std::wstring>& files
     ShowWarningBoxRes(m_hWnd, m_sizeLimitMessage);
     return 0;
   }
+  if (fresh.empty()) return 0;
   for (const CString& path : fresh) list->AddFile(path, list->GetPathCount(), false);
+  // An empty list is greyed; with a file in it, it takes taps and keys again.
+  list->EnableWindow(TRUE);
   list->FitToContent();
   if (m_record) {
     m_record->attachmentPaths.RemoveAll();
