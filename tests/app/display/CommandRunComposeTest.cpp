@@ -17,6 +17,7 @@
 #include "engine/public/content/Email.h"
 #include "engine/public/content/EmlCompose.h"
 #include "engine/public/store/QvAccountInfoInterface.h"
+#include "platform/pim/Pim.h"
 #include "tests/app/display/CommandRun.h"
 #include "tests/support/TestServer.h"
 
@@ -27,8 +28,12 @@ using namespace qv::test;
 class CommandRunCompose : public CommandRunBase {
  protected:
   // Places on the new message's page, as the screen has them.
-  static constexpr std::pair<int, int> kToLabel{22, 75};
-  static constexpr std::pair<int, int> kToField{270, 75};
+  static constexpr std::pair<int, int> kToLabel{22, 98};
+  static constexpr std::pair<int, int> kToField{270, 98};
+  static constexpr std::pair<int, int> kCcLabel{14, 132};
+  // The address book's first contact and its OK.
+  static constexpr std::pair<int, int> kContact{200, 128};
+  static constexpr std::pair<int, int> kBookOk{120, 760};
   static constexpr std::pair<int, int> kAttachments{150, 233};
   static constexpr std::pair<int, int> kBody{300, 274};
   static constexpr std::pair<int, int> kAttachLabel{20, 233};
@@ -124,6 +129,101 @@ TEST_F(CommandRunCompose, TheAttachmentListsMenuAndThePagesRemoval) {
   const Email mail = SavedDraft(message);
   ASSERT_EQ(mail.attachments.size(), 1u);
   EXPECT_EQ(Utf8(mail.attachments.front().displayName), "b-list.txt");
+}
+
+// The 宛先 label's menu (154), brought up by a hold on the label (a tap
+// on it opens the address book straight away): each item's chooser comes
+// up over the page, and Back leaves it with nothing chosen. The Cc label's
+// hold then takes an address from the receive history into the Cc field.
+// Last, the To field's hold menu (180): アドレス帳から置き換え... over the
+// field's address puts the contact chosen in the book in its place.
+TEST_F(CommandRunCompose, TheAddressLabelsMenuAndTheFieldsReplacing) {
+  if (IsSkipped()) return;
+  StartOnAccount();
+  {
+    qv::pim::PimApplication book;
+    ASSERT_TRUE(book.Logon());
+    qv::pim::Contact c;
+    c.lastName = L"山田";
+    c.firstName = L"太郎";
+    c.fileAs = L"山田, 太郎";
+    c.email[0] = L"taro@example.jp";
+    ASSERT_NE(book.Add(c), 0u);
+  }
+  ASSERT_TRUE(AddToHistories(kAccount, "friend@example.jp", "clerk@example.jp"));
+  HWND message = OpenNewMessage();
+  ASSERT_NE(message, nullptr);
+  int rows = 0;
+  ForRows("compose address label", kMenu, [&](const CommandRow& r) {
+    ++rows;
+    Expect(r, message, [&] { ChooseFromPopup(r, [&] { HoldAt(kToLabel); }); });
+  });
+  EXPECT_EQ(rows, 3);
+
+  // The Cc label's 受信履歴..., the history's 選択 on its one address.
+  {
+    const auto page = Windows();
+    ChooseFromPopup(Row(154, 40220), [&] { HoldAt(kCcLabel); });
+    HWND history = AwaitAdded(page, L"受信履歴");
+    ASSERT_NE(history, nullptr) << Titles(Added(page));
+    Focus();
+    In().Key(XK_F1);  // 選択
+    ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(history); })) << "the history stayed";
+    Keep(Settled(pid_), OutputPath("command-compose-cc-from-history.png"));
+  }
+
+  In().Tap(Current(), kToField.first, kToField.second);
+  In().Type("old@example.jp");
+  Focus();
+  In().Key(XK_Home);
+  In().Key(XK_End, true);
+  const CommandRow replace = RowOf(180, 40152);
+  // In the book: its one contact tapped, then OK.
+  const auto chooseContact = [&] {
+    In().Tap(Current(), kContact.first, kContact.second);
+    Keep(Settled(pid_), OutputPath("command-compose-book-chosen.png"));
+    In().Tap(Current(), kBookOk.first, kBookOk.second);
+  };
+  // Held with the right button, as the desktop gives a hold: the selection stays.
+  const auto holdField = [&] { In().RightTapAt(Current(), kToField.first, kToField.second); };
+  Expect(replace, message, [&] { ChooseFromPopup(replace, holdField); }, nullptr, chooseContact);
+  Keep(Settled(pid_), OutputPath("command-compose-replaced.png"));
+  const Email mail = SavedDraft(message);
+  std::string to, cc;
+  for (const std::wstring& address : mail.to) to += Utf8(address) + " ";
+  for (const std::wstring& address : mail.cc) cc += Utf8(address) + " ";
+  EXPECT_EQ(to.find("old@"), std::string::npos) << to;
+  EXPECT_NE(to.find("taro@example.jp"), std::string::npos) << to;
+  EXPECT_EQ(cc, "friend@example.jp ");
+}
+
+// The message pages' keys (147) in the new message's body: Ctrl+A selects
+// the whole text, Ctrl+C copies it; put in at the end by the page menu's
+// 貼り付け, the body holds its words twice.
+TEST_F(CommandRunCompose, TheTextPagesKeys) {
+  if (IsSkipped()) return;
+  StartOnAccount();
+  HWND message = OpenNewMessage();
+  ASSERT_NE(message, nullptr);
+  In().Tap(Current(), kBody.first, kBody.second);
+  const CommandRow all = Row(147, 2502), copy = Row(147, 57634);
+  Expect(all, message, [&] {
+    Focus();
+    In().Chord(XK_Control_L, XK_a);
+  });
+  const auto pasted = [&] {
+    Focus();
+    In().Key(XK_End);
+    const Shot ahead = Settled(pid_);
+    ChooseInside(RowOf(157, 57637), {1, 0});  // メニュー, 編集・形式, 貼り付け
+    return Differing(ahead, Settled(pid_), 0, ahead.height) > 0;
+  };
+  Expect(copy, message, [&] {
+    Focus();
+    In().Chord(XK_Control_L, XK_c);
+  }, pasted);
+  const Email mail = SavedDraft(message);
+  EXPECT_EQ(Utf8(mail.body).substr(0, 20), "some wordssome words") << Utf8(mail.body);
 }
 
 }  // namespace
