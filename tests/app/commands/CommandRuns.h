@@ -144,6 +144,8 @@ inline const std::vector<RunRows>& ChosenRows() {
       {"CommandRunMessage.DeleteAllsQuestionDefaultsToDeletingAll", {{"mail list", 189, {40210}}}},
       {"CommandRunCompose.TheAddressLabelsMenuAndTheFieldsReplacing",
        {{"compose address label", 154, {40083, 40220, 40215}}, {"compose address field", 180, {40152}}}},
+      {"CommandRunCompose.ThePreviewsSoftKeys", {{"sub-pages", 148, {1, 2}}}},
+      {"CommandRunCompose.TheProgressWindowsAbortStopsAStalledReceive", {{"progress window", 171, {1082}}}},
       {"CommandRunCompose.TheTextPagesKeys", {{"text pages", 147, {2502, 57634}}}},
       {"CommandRunCompose.TheAttachmentListsMenuAndThePagesRemoval",
        {{"compose attachments", 153, {40070}}, {"compose page", 181, {40089}}, {"compose page", 181, {40095}, L"その他"}}},
@@ -161,8 +163,6 @@ inline const std::vector<RowsNotRun>& RowsNoRunChooses() {
       // several files may be chosen, in 40063's place: the run that chooses
       // 40063's row taps this item.
       {{"file browser", 140, {40064}}, "shown in 40063's place; chosen through that row"},
-      {{"progress window", 171, {1082}}, kNoRunYet},
-      {{"sub-pages", 148, {1, 2}}, kNoRunYet},
       {{"decorated compose page", 158, {40164, 40165, 40166, 40167}},
        "the decorated page takes them out of the menu it shows, and the palette has no button for them"},
       {{"reading page", 173, {40094}}, kPartialOnly},

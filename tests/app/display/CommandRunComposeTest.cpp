@@ -5,6 +5,7 @@
 // (Ctrl+A, Ctrl+C), the preview's soft keys and the progress window's 中止
 // over a receive from a server that never answers. Each row's effect is
 // looked for as the command table names it, then the run steps back out.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -31,12 +32,12 @@ class CommandRunCompose : public CommandRunBase {
   static constexpr std::pair<int, int> kToLabel{22, 98};
   static constexpr std::pair<int, int> kToField{270, 98};
   static constexpr std::pair<int, int> kCcLabel{14, 132};
+  static constexpr std::pair<int, int> kAttachLabel{20, 233};
+  static constexpr std::pair<int, int> kAttachments{150, 233};
+  static constexpr std::pair<int, int> kBody{300, 274};
   // The address book's first contact and its OK.
   static constexpr std::pair<int, int> kContact{200, 128};
   static constexpr std::pair<int, int> kBookOk{120, 760};
-  static constexpr std::pair<int, int> kAttachments{150, 233};
-  static constexpr std::pair<int, int> kBody{300, 274};
-  static constexpr std::pair<int, int> kAttachLabel{20, 233};
   // The files in the file chooser, after the device's two folders.
   static constexpr std::pair<int, int> kFiles[] = {{328, 305}, {67, 505}};
 
@@ -46,7 +47,6 @@ class CommandRunCompose : public CommandRunBase {
   }
 
   void TapAttachments() { In().Tap(Current(), kAttachments.first, kAttachments.second); }
-
 
   // The new message's draft, as the store has it after 下書き保存.
   Email SavedDraft(HWND sheet) {
@@ -224,6 +224,82 @@ TEST_F(CommandRunCompose, TheTextPagesKeys) {
   }, pasted);
   const Email mail = SavedDraft(message);
   EXPECT_EQ(Utf8(mail.body).substr(0, 20), "some wordssome words") << Utf8(mail.body);
+}
+
+// The decorated page's preview and its soft keys (148): 完了 and
+// キャンセル each close it, back to the page.
+TEST_F(CommandRunCompose, ThePreviewsSoftKeys) {
+  if (IsSkipped()) return;
+  StartOnAccount();
+  HWND message = OpenNewMessage();
+  ASSERT_NE(message, nullptr);
+  ChooseInside(RowOf(157, 40184), {1, 0});  // to decorated mail
+  AnswerYes();
+  Keep(Settled(pid_), OutputPath("command-compose-decorated.png"));
+  int rows = 0;
+  ForRows("sub-pages", kMenu, [&](const CommandRow& r) {
+    ++rows;
+    const auto page = Windows();
+    ChooseByKeys(RowOf(182, 40156));  // プレビュー
+    std::map<HWND, std::wstring> added;
+    ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !(added = Added(page)).empty(); }))
+        << "no preview\n" << Tail(ReadFile(log_));
+    Keep(Settled(pid_), OutputPath("command-compose-preview-" + std::to_string(r.item) + ".png"));
+    Expect(r, added.begin()->first, [&] { ChooseByKeys(r); });
+    EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return Added(page).empty(); })) << Titles(Added(page));
+  });
+  EXPECT_EQ(rows, 2);
+  EXPECT_TRUE(IsWindow(message));
+}
+
+// The progress window's 中止 (171) over a receive from a server that greets
+// and then never answers: the window goes, the program lets the connection
+// go, a box says the receive was stopped, and nothing was received.
+TEST_F(CommandRunCompose, TheProgressWindowsAbortStopsAStalledReceive) {
+  if (IsSkipped()) return;
+  TestServer pop;
+  pop.Send("+OK ready\r\n").ReadLine().Stall();
+  pop.Start();
+  ASSERT_EQ(WaitEnd(StartInstaller(root_), std::chrono::seconds(20)), 0);
+  ASSERT_TRUE(MakeRunAccount(kAccount, nullptr, nullptr, "", &trays_));
+  {
+    using Settings = QvAccountInfoInterface::Attributes;
+    std::unique_ptr<QvAccountInfoInterface> account(QvAccountInfoInterface::OpenAccountInfo(kAccount, L""));
+    ASSERT_TRUE(account);
+    Settings s;
+    for (uint32_t bit : {Settings::kPopServerName, Settings::kPopServerPort, Settings::kPopUserName,
+                         Settings::kPopPasswd, Settings::kPopPasswdSavingEnabled}) {
+      s.Select(bit);
+    }
+    s.strPopServerName = L"localhost";
+    s.uiPopServerPort = pop.Port();
+    s.strPopUserName = L"me";
+    s.strPopPasswd = L"secret";
+    s.bPopPasswdSavingEnabled = true;
+    ASSERT_TRUE(account->SetAccountInfoAttributes(s));
+  }
+  StartTrusting(root_ + "/no-cas.pem");
+  ASSERT_TRUE(LauncherShown()) << ReadFile(log_);
+  const auto launcher = Windows();
+  In().Tap(Current(), 100, 46 + 48 * 5 + 24);  // メール受信
+  std::map<HWND, std::wstring> added;
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !(added = Added(launcher)).empty(); }))
+      << Tail(ReadFile(log_));
+  HWND progress = added.begin()->first;
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !pop.Lines().empty(); })) << "the program never wrote";
+  Keep(Settled(pid_), OutputPath("command-compose-progress.png"));
+  const CommandRow abort = RowOf(171, 1082);
+  Expect(abort, progress, [&] { ChooseByKeys(abort); });
+  EXPECT_TRUE(pop.Finish(20000)) << "the connection stayed open: " << pop.Error();
+  // The program says the receive was stopped.
+  std::map<HWND, std::wstring> told;
+  EXPECT_TRUE(Within(std::chrono::seconds(20), [&] {
+    told = Added(launcher);
+    return std::any_of(told.begin(), told.end(), [](const auto& w) { return IsBox(w.second); });
+  })) << "no box after 中止: " << Titles(told);
+  Keep(Settled(pid_), OutputPath("command-compose-aborted.png"));
+  StepBackTo(launcher);
+  EXPECT_EQ(CountStored(kAccount, trays_.box), 0u);
 }
 
 }  // namespace
