@@ -32,6 +32,7 @@ class CommandRunCompose : public CommandRunBase {
   static constexpr std::pair<int, int> kToLabel{22, 98};
   static constexpr std::pair<int, int> kToField{270, 98};
   static constexpr std::pair<int, int> kCcLabel{14, 132};
+  static constexpr std::pair<int, int> kBccLabel{16, 166};
   static constexpr std::pair<int, int> kAttachLabel{20, 233};
   static constexpr std::pair<int, int> kAttachments{150, 233};
   static constexpr std::pair<int, int> kBody{300, 274};
@@ -134,7 +135,8 @@ TEST_F(CommandRunCompose, TheAttachmentListsMenuAndThePagesRemoval) {
 // The 宛先 label's menu (154), brought up by a hold on the label (a tap
 // on it opens the address book straight away): each item's chooser comes
 // up over the page, and Back leaves it with nothing chosen. The Cc label's
-// hold then takes an address from the receive history into the Cc field.
+// hold then takes an address from the receive history into the Cc field,
+// and a tap on the Bcc label the book's contact into the Bcc field.
 // Last, the To field's hold menu (180): アドレス帳から置き換え... over the
 // field's address puts the contact chosen in the book in its place.
 TEST_F(CommandRunCompose, TheAddressLabelsMenuAndTheFieldsReplacing) {
@@ -172,29 +174,41 @@ TEST_F(CommandRunCompose, TheAddressLabelsMenuAndTheFieldsReplacing) {
     Keep(Settled(pid_), OutputPath("command-compose-cc-from-history.png"));
   }
 
-  In().Tap(Current(), kToField.first, kToField.second);
-  In().Type("old@example.jp");
-  Focus();
-  In().Key(XK_Home);
-  In().Key(XK_End, true);
-  const CommandRow replace = RowOf(180, 40152);
   // In the book: its one contact tapped, then OK.
   const auto chooseContact = [&] {
     In().Tap(Current(), kContact.first, kContact.second);
     Keep(Settled(pid_), OutputPath("command-compose-book-chosen.png"));
     In().Tap(Current(), kBookOk.first, kBookOk.second);
   };
+  // A tap on the Bcc label opens the book at once; its contact goes to Bcc.
+  {
+    const auto page = Windows();
+    In().Tap(Current(), kBccLabel.first, kBccLabel.second);
+    ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !Added(page).empty(); })) << "no address book";
+    Keep(Settled(pid_), OutputPath("command-compose-bcc-book.png"));
+    chooseContact();
+    ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return Added(page).empty(); })) << Titles(Added(page));
+  }
+
+  In().Tap(Current(), kToField.first, kToField.second);
+  In().Type("old@example.jp");
+  Focus();
+  In().Key(XK_Home);
+  In().Key(XK_End, true);
+  const CommandRow replace = RowOf(180, 40152);
   // Held with the right button, as the desktop gives a hold: the selection stays.
   const auto holdField = [&] { In().RightTapAt(Current(), kToField.first, kToField.second); };
   Expect(replace, message, [&] { ChooseFromPopup(replace, holdField); }, nullptr, chooseContact);
   Keep(Settled(pid_), OutputPath("command-compose-replaced.png"));
   const Email mail = SavedDraft(message);
-  std::string to, cc;
+  std::string to, cc, bcc;
   for (const std::wstring& address : mail.to) to += Utf8(address) + " ";
   for (const std::wstring& address : mail.cc) cc += Utf8(address) + " ";
+  for (const std::wstring& address : mail.bcc) bcc += Utf8(address) + " ";
   EXPECT_EQ(to.find("old@"), std::string::npos) << to;
   EXPECT_NE(to.find("taro@example.jp"), std::string::npos) << to;
   EXPECT_EQ(cc, "friend@example.jp ");
+  EXPECT_NE(bcc.find("taro@example.jp"), std::string::npos) << bcc;
 }
 
 // The message pages' keys (147) in the new message's body: Ctrl+A selects
