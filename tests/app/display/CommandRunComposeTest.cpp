@@ -36,11 +36,13 @@ class CommandRunCompose : public CommandRunBase {
   static constexpr std::pair<int, int> kAttachLabel{20, 233};
   static constexpr std::pair<int, int> kAttachments{150, 233};
   static constexpr std::pair<int, int> kBody{300, 274};
+  static constexpr int kRuleY = 257;  // the rule between the header and the body
   // The address book's first contact and its OK.
   static constexpr std::pair<int, int> kContact{200, 128};
   static constexpr std::pair<int, int> kBookOk{120, 760};
   // The files in the file chooser, after the device's two folders.
   static constexpr std::pair<int, int> kFiles[] = {{328, 305}, {67, 505}};
+  static constexpr std::pair<int, int> kFolder{67, 305};
 
   // A hold of the stylus at a place: pressed and held still.
   void HoldAt(std::pair<int, int> at) {
@@ -85,8 +87,8 @@ class CommandRunCompose : public CommandRunBase {
 };
 
 // The attachment list's menu (153), brought up by a tap on the list once
-// it holds a file (the 添付 label's tap put the first one in; an empty
-// list is greyed): ファイル添付... opens the file chooser, where a second
+// it holds a file (the 添付 label's tap put the first one in, after a
+// chooser left with nothing chosen added nothing; an empty list is greyed): ファイル添付... opens the file chooser, where a second
 // file is chosen; the page menu's 添付ファイル削除 (181) then takes the
 // first, tapped in the list, off again; and its その他, greyed: it holds
 // nothing to choose. The draft goes with the second file alone.
@@ -104,8 +106,23 @@ TEST_F(CommandRunCompose, TheAttachmentListsMenuAndThePagesRemoval) {
     Keep(Settled(pid_), OutputPath("command-compose-chooser-" + std::to_string(file) + ".png"));
     In().Tap(Current(), 425, 27);
   };
+  const auto page = Windows();
+  // The chooser left by its OK in a folder without files: nothing is
+  // added, and the page keeps its 添付 row.
   {
-    const auto page = Windows();
+    const Shot plain = Settled(pid_);
+    In().Tap(Current(), kAttachLabel.first, kAttachLabel.second);
+    ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !Added(page).empty(); })) << "no file chooser";
+    In().Tap(Current(), kFolder.first, kFolder.second);  // into テンプレート
+    Keep(Settled(pid_), OutputPath("command-compose-chooser-templates.png"));
+    In().Tap(Current(), 425, 27);
+    ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return Added(page).empty(); })) << Titles(Added(page));
+    const Shot after = Settled(pid_);
+    Keep(after, OutputPath("command-compose-nothing-attached.png"));
+    // The rule under the 添付 row, where the body starts: still there.
+    EXPECT_EQ(Differing(plain, after, kRuleY - 2, kRuleY + 2), 0) << "the 添付 row went with nothing chosen";
+  }
+  {
     In().Tap(Current(), kAttachLabel.first, kAttachLabel.second);
     ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !Added(page).empty(); })) << "no file chooser";
     chooseFile(0);
