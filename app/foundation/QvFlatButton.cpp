@@ -111,6 +111,12 @@ LRESULT QvFlatButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS:
       state_ = 0;
       break;
+    case WM_CONTEXTMENU:
+      // A hold is no tap: the press ends without a click, and the page
+      // shows the menu of the control that has the focus, this label.
+      if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+      ::SendMessageW(::GetParent(m_hWnd), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_hWnd), lParam);
+      return 0;
     default:
       break;
   }

@@ -414,7 +414,10 @@ int QvEditMessagePage::AddAttachmentFiles(const std::vector<std::wstring>& files
     ShowWarningBoxRes(m_hWnd, m_sizeLimitMessage);
     return 0;
   }
+  if (fresh.empty()) return 0;
   for (const CString& path : fresh) list->AddFile(path, list->GetPathCount(), false);
+  // An empty list is greyed; with a file in it, it takes taps and keys again.
+  list->EnableWindow(TRUE);
   list->FitToContent();
   if (m_record) {
     m_record->attachmentPaths.RemoveAll();
@@ -451,8 +454,13 @@ bool QvEditMessagePage::ChooseAddressInto(int source, bool replace) {
   QvAddressView* field = AddressField(static_cast<Row>(row >= 0 ? row : kToRow));
   if (!field || !field->m_hWnd) return false;
   if (field->GetAddressCount() >= kMaxAddresses) return false;
+  // The chooser takes the focus, and a field that loses it lets its
+  // selection go: the selection to replace is the one before the chooser.
+  int start = 0, end = 0;
+  field->GetSel(start, end);
   CString chosen;
   if (!ChooseAddress(this, &chosen, source) || chosen.IsEmpty()) return false;
+  if (replace) field->SetSel(start, end);
   const bool added = replace ? field->ReplaceSelection(chosen) : field->AddAddress(chosen, true);
   Layout(true);
   return added;
@@ -462,6 +470,8 @@ int QvEditMessagePage::FocusedAddressRow() const {
   HWND focus = ::GetFocus();
   for (Row row : {kToRow, kCcRow, kBccRow}) {
     if (CWnd* field = Field(row); field && field->m_hWnd && field->m_hWnd == focus) return row;
+    // The row's label stands for its field (its held menu chooses for it).
+    if (CWnd* label = Label(row); label && label->m_hWnd && label->m_hWnd == focus) return row;
   }
   return -1;
 }

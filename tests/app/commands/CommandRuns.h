@@ -142,6 +142,13 @@ inline const std::vector<RunRows>& ChosenRows() {
       {"CommandRunMessage.TheHandwritingPageSavesAndSends", {{"handwriting page", 141, {40186, 40125}}}},
       {"CommandRunMessage.TheTemplatePreview", {{"template preview", 142, {1, 2}}}},
       {"CommandRunMessage.DeleteAllsQuestionDefaultsToDeletingAll", {{"mail list", 189, {40210}}}},
+      {"CommandRunCompose.TheAddressLabelsMenuAndTheFieldsReplacing",
+       {{"compose address label", 154, {40083, 40220, 40215}}, {"compose address field", 180, {40152}}}},
+      {"CommandRunCompose.ThePreviewsSoftKeys", {{"sub-pages", 148, {1, 2}}}},
+      {"CommandRunCompose.TheProgressWindowsAbortStopsAStalledReceive", {{"progress window", 171, {1082}}}},
+      {"CommandRunCompose.TheTextPagesKeys", {{"text pages", 147, {2502, 57634}}}},
+      {"CommandRunCompose.TheAttachmentListsMenuAndThePagesRemoval",
+       {{"compose attachments", 153, {40070}}, {"compose page", 181, {40089}}, {"compose page", 181, {40095}, L"その他"}}},
   };
   return runs;
 }
@@ -156,16 +163,8 @@ inline const std::vector<RowsNotRun>& RowsNoRunChooses() {
       // several files may be chosen, in 40063's place: the run that chooses
       // 40063's row taps this item.
       {{"file browser", 140, {40064}}, "shown in 40063's place; chosen through that row"},
-      {{"progress window", 171, {1082}}, kNoRunYet},
-      {{"sub-pages", 148, {1, 2}}, kNoRunYet},
-      {{"text pages", 147, {2502, 57634}}, kNoRunYet},
-      {{"compose page", 181, {40089}}, kNoRunYet},
-      {{"compose page", 181, {40095}, L"その他"}, kNoRunYet},
       {{"decorated compose page", 158, {40164, 40165, 40166, 40167}},
        "the decorated page takes them out of the menu it shows, and the palette has no button for them"},
-      {{"compose address field", 180, {40152}}, kNoRunYet},
-      {{"compose address label", 154, {40083, 40220, 40215}}, kNoRunYet},
-      {{"compose attachments", 153, {40070}}, kNoRunYet},
       {{"reading page", 173, {40094}}, kPartialOnly},
       {{"reading page", 260, {40094}}, kPartialOnly},
       {{"reading page link", 155, {40086, 40065, 57634, 40066, 40136}, L"URL"}, kNoRunYet},

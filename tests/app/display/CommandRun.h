@@ -552,6 +552,34 @@ class CommandRunBase : public TapRun {
     return found;
   }
 
+  // A popup of the soft keys' menu `menu` that the screen keeps empty:
+  // greyed, Enter on it chooses nothing, Back leaves the menu.
+  void ExpectEmptyPopup(int menu, const wchar_t* popup) {
+    for (const CommandRow& r : kCommands) {
+      if (r.resource != menu || r.effect != kFilled || std::wstring(r.popup) != popup) continue;
+      SCOPED_TRACE(Name(r));
+      HMENU bar = LoadMenuW(Resources(), MAKEINTRESOURCEW(menu));
+      std::vector<int> path;
+      ASSERT_TRUE(PathTo(bar, L"", r, &path));
+      DestroyMenu(bar);
+      path.pop_back();
+      const auto before = Windows();
+      Walk(path, true);
+      EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return MenuOpen(); }));
+      Keep(Settled(pid_), OutputPath(Shotname(r)));
+      In().Key(XK_Return);  // nothing to choose: nothing happens
+      Settled(pid_);
+      EXPECT_TRUE(Added(before).empty()) << Titles(Added(before));
+      for (int i = 0; i < 3 && MenuOpen(); ++i) {
+        In().Key(XK_Escape);
+        Settled(pid_);
+      }
+      EXPECT_FALSE(MenuOpen());
+      return;
+    }
+    ADD_FAILURE() << "no empty popup " << menu;
+  }
+
   RunTrays trays_;
   unsigned long toRead_ = 0;
   bool signature_ = false;  // the account has a signature to insert

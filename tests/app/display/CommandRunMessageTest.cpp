@@ -668,28 +668,7 @@ TEST_F(CommandRunMessage, TheDecoratedComposePageRemovesAnAttachment) {
   const CommandRow r = RowOf(182, 40089);
   In().Tap(Current(), kAttachmentRow.first, kAttachmentRow.second);
   Expect(r, sheet, [&] { ChooseByKeys(r); });
-  // The empty その他: greyed in the menu, Enter on it chooses nothing.
-  for (const CommandRow& other : kCommands) {
-    if (other.resource != 182 || other.item != 40095 || std::wstring(other.popup) != L"その他") continue;
-    SCOPED_TRACE(Name(other));
-    HMENU bar = LoadMenuW(Resources(), MAKEINTRESOURCEW(182));
-    std::vector<int> path;
-    ASSERT_TRUE(PathTo(bar, L"", other, &path));
-    DestroyMenu(bar);
-    path.pop_back();
-    const auto before = Windows();
-    Walk(path, true);
-    EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return MenuOpen(); }));
-    Keep(Settled(pid_), OutputPath(Shotname(other)));
-    In().Key(XK_Return);  // nothing to choose: nothing happens
-    Settled(pid_);
-    EXPECT_TRUE(Added(before).empty()) << Titles(Added(before));
-    for (int i = 0; i < 3 && MenuOpen(); ++i) {
-      In().Key(XK_Escape);
-      Settled(pid_);
-    }
-    EXPECT_FALSE(MenuOpen());
-  }
+  ExpectEmptyPopup(182, L"その他");
   // The forward kept as a draft: without the file.
   Walk({1, 1});  // 下書き保存
   ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return !IsWindow(sheet); }));

@@ -21,7 +21,6 @@
 
 #include "engine/public/content/Email.h"
 #include "engine/public/content/EmlCompose.h"
-#include "engine/public/store/MailHistory.h"
 #include "engine/public/store/QvAccountInfoInterface.h"
 #include "engine/public/store/QvFolderInterface.h"
 #include "engine/public/store/QvMessageInterface.h"
@@ -753,14 +752,7 @@ TEST_F(CommandRunPads, TheBodyAndAddressFieldsClipboardMenus) {
 TEST_F(CommandRunPads, TheHistoriesTakeAnAddressOrNothing) {
   if (IsSkipped()) return;
   ASSERT_TRUE(MakeRunAccount(kAccount, nullptr, nullptr, "", &trays_));
-  {
-    std::unique_ptr<QvAccountInfoInterface> info(QvAccountInfoInterface::OpenAccountInfo(kAccount, L""));
-    ASSERT_TRUE(info);
-    MailHistory history;
-    st_MAILHISTORYDATA received{"20261209080500", "friend@example.jp"}, sent{"20261210123000", "clerk@example.jp"};
-    ASSERT_EQ(history.RegistRecvHistoryData(&received, info.get()), 0);
-    ASSERT_EQ(history.RegistSendHistoryData(&sent, info.get()), 0);
-  }
+  ASSERT_TRUE(AddToHistories(kAccount, "friend@example.jp", "clerk@example.jp"));
   HWND sheet = StartCompose(false);
   ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));
   // A history, then one of its soft keys: the history goes.

@@ -19,7 +19,6 @@
 #include "engine/public/content/Email.h"
 #include "platform/base/WideText.h"
 #include "engine/public/content/EmlCompose.h"
-#include "engine/public/store/MailHistory.h"
 #include "engine/public/store/QvAccountInfoInterface.h"
 #include "engine/public/store/QvFolderInterface.h"
 #include "engine/public/store/QvMessageInterface.h"
@@ -263,15 +262,7 @@ TEST_F(MessageRun, AComposeRequestWithAPictographAndAnAttachmentStoredAsDraft) {
   MakeBox({}, nullptr);
   std::filesystem::create_directories(root_ + "/My Documents");
   std::ofstream(root_ + "/My Documents/note.txt") << "attached note\r\n";
-  {
-    // One correspondent in each history, for the address chooser to offer.
-    std::unique_ptr<QvAccountInfoInterface> info(QvAccountInfoInterface::OpenAccountInfo(kAccount, L""));
-    ASSERT_TRUE(info);
-    MailHistory history;
-    st_MAILHISTORYDATA received{"20261209080500", "friend@example.jp"}, sent{"20261210123000", "shop@example.jp"};
-    ASSERT_EQ(history.RegistRecvHistoryData(&received, info.get()), 0);
-    ASSERT_EQ(history.RegistSendHistoryData(&sent, info.get()), 0);
-  }
+  ASSERT_TRUE(AddToHistories(kAccount, "friend@example.jp", "shop@example.jp"));
   Start({"mailto:shop@example.jp?subject=order&body=%90%B0%F8%9F", "-attach", "\\My Documents\\note.txt"});
   HWND sheet = AwaitSheet();
   ASSERT_NE(sheet, nullptr) << Tail(ReadFile(log_));

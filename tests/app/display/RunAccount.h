@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/public/store/MailHistory.h"
 #include "engine/public/store/QvAccountCreator.h"
 #include "engine/public/store/QvAccountInfoInterface.h"
 #include "engine/public/store/QvFolderInterface.h"
@@ -69,6 +70,17 @@ inline bool MakeRunAccount(const std::wstring& name, PostfixPeer* smtp, DovecotP
     s.bSendMessageInAMinuteEnabled = true;
   }
   return account->SetAccountInfoAttributes(s);
+}
+
+// One correspondent in each history of the account, for the address
+// choosers to offer: `received` in the receive history, `sent` in the send
+// history. False when the engine refused either.
+inline bool AddToHistories(const std::wstring& name, const char* received, const char* sent) {
+  std::unique_ptr<QvAccountInfoInterface> info(QvAccountInfoInterface::OpenAccountInfo(name, L""));
+  if (!info) return false;
+  MailHistory history;
+  st_MAILHISTORYDATA in{"20261209080500", received}, out{"20261210123000", sent};
+  return history.RegistRecvHistoryData(&in, info.get()) == 0 && history.RegistSendHistoryData(&out, info.get()) == 0;
 }
 
 }  // namespace qv::test
