@@ -142,6 +142,12 @@ inline const std::vector<RunRows>& ChosenRows() {
       {"CommandRunMessage.TheHandwritingPageSavesAndSends", {{"handwriting page", 141, {40186, 40125}}}},
       {"CommandRunMessage.TheTemplatePreview", {{"template preview", 142, {1, 2}}}},
       {"CommandRunMessage.DeleteAllsQuestionDefaultsToDeletingAll", {{"mail list", 189, {40210}}}},
+      {"CommandRunHold.TheWebLinksMenu", {{"reading page link", 155, {40086, 40065, 57634, 40066, 40136}, L"URL"}}},
+      {"CommandRunHold.TheMailLinksMenu", {{"reading page link", 155, {40098, 57634, 40066, 40136}, L"メール"}}},
+      {"CommandRunHold.TheTelephoneLinksMenu", {{"reading page link", 155, {57634, 40066, 40136}, L"電話"}}},
+      {"CommandRunHold.TheTextAndAddressMenus",
+       {{"reading page text", 156, {57634, 2502}}, {"reading page address", 179, {40098, 57634, 40066, 40136}}}},
+      {"CommandRunHold.TheAttachmentsMenu", {{"reading page attachment", 152, {40102, 57603}}}},
   };
   return runs;
 }
@@ -168,13 +174,7 @@ inline const std::vector<RowsNotRun>& RowsNoRunChooses() {
       {{"compose attachments", 153, {40070}}, kNoRunYet},
       {{"reading page", 173, {40094}}, kPartialOnly},
       {{"reading page", 260, {40094}}, kPartialOnly},
-      {{"reading page link", 155, {40086, 40065, 57634, 40066, 40136}, L"URL"}, kNoRunYet},
-      {{"reading page link", 155, {40098, 57634, 40066, 40136}, L"メール"}, kNoRunYet},
-      {{"reading page link", 155, {57634, 40066, 40136}, L"電話"}, kNoRunYet},
       {{"reading page link", 155, {40200}, L"画像"}, kNoRunYet},
-      {{"reading page text", 156, {57634, 2502}}, kNoRunYet},
-      {{"reading page address", 179, {40098, 57634, 40066, 40136}}, kNoRunYet},
-      {{"reading page attachment", 152, {40102, 57603}}, kNoRunYet},
   };
   return rows;
 }
