@@ -148,15 +148,14 @@ inline const std::vector<RunRows>& ChosenRows() {
       {"CommandRunHold.TheTextAndAddressMenus",
        {{"reading page text", 156, {57634, 2502}}, {"reading page address", 179, {40098, 57634, 40066, 40136}}}},
       {"CommandRunHold.TheAttachmentsMenu", {{"reading page attachment", 152, {40102, 57603}}}},
+      {"CommandRunHold.TheRestOfAMailReceivedInPart", {{"reading page", 173, {40094}}}},
+      {"CommandRunHold.TheRestOfADecoratedMailReceivedInPart", {{"reading page", 260, {40094}}}},
   };
   return runs;
 }
 
 inline const std::vector<RowsNotRun>& RowsNoRunChooses() {
   static const char* const kNoRunYet = "no run chooses it yet";
-  // 残りを受信 is on only for a mail received in part (over the size limit
-  // of an account set to receive the first part); no run receives one yet.
-  static const char* const kPartialOnly = "no run chooses it yet: it needs a mail received in part";
   static const std::vector<RowsNotRun> rows = {
       // The browser takes 40063 out of its menu and keeps 40064 only where
       // several files may be chosen, in 40063's place: the run that chooses
@@ -172,8 +171,6 @@ inline const std::vector<RowsNotRun>& RowsNoRunChooses() {
       {{"compose address field", 180, {40152}}, kNoRunYet},
       {{"compose address label", 154, {40083, 40220, 40215}}, kNoRunYet},
       {{"compose attachments", 153, {40070}}, kNoRunYet},
-      {{"reading page", 173, {40094}}, kPartialOnly},
-      {{"reading page", 260, {40094}}, kPartialOnly},
       {{"reading page link", 155, {40200}, L"画像"}, kNoRunYet},
   };
   return rows;

@@ -19,7 +19,6 @@
 
 #include "engine/public/content/Email.h"
 #include "engine/public/content/EmlCompose.h"
-#include "platform/imaging/Imaging.h"
 #include "platform/pim/Pim.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/ScopedRegKey.h"
@@ -283,6 +282,8 @@ class CommandRunHold : public CommandRunBase {
     }
   }
 
+  void PartialRest(int menu, bool html);
+
   CEOID known_ = 0;
   std::set<std::string> chosen_;
   std::map<HWND, std::wstring> listWindows_;
@@ -448,5 +449,60 @@ TEST_F(CommandRunHold, TheAttachmentsMenu) {
     EXPECT_NE(ReadFile(root_ + "/My Documents/note.txt").find("attached text"), std::string::npos);
   }
 }
+
+}  // namespace
+namespace {
+
+// A mail of many lines on the server: a decorated one with `html`.
+std::string LongMail(bool html) {
+  std::string lines;
+  for (int i = 1; i <= 30; ++i) lines += (html ? "<div>line " : "line ") + std::to_string(i) + (html ? "</div>\r\n" : "\r\n");
+  return std::string("From: far@example.jp\r\nTo: me@example.com\r\nSubject: long\r\nMIME-Version: 1.0\r\n") +
+         (html ? "Content-Type: text/html; charset=us-ascii\r\n\r\n" : "Content-Type: text/plain; charset=us-ascii\r\n\r\n") +
+         lines;
+}
+
+// 残りを受信 of the page's menu `menu`: the account receives the mail's
+// first lines from the launcher's 受信; the page of that part fetches the
+// rest, and the store and the page have the whole text.
+void CommandRunHold::PartialRest(int menu, bool html) {
+  if (IsSkipped()) return;
+  DovecotPeer& pop = DovecotPeer::Shared();
+  ASSERT_TRUE(pop.Ready()) << pop.Error();
+  const std::string user = pop.NewMailbox();
+  pop.AddMessage(user, LongMail(html));
+  Start({}, &pop, user);
+  const auto launcher = Windows();
+  ChooseByKeys(RowOf(165, 40117));  // メニュー, 受信
+  ASSERT_TRUE(Within(std::chrono::seconds(40), [&] { return CountStored(kAccount, trays_.box) == 1; }))
+      << Tail(ReadFile(log_));
+  StepBackTo(launcher);
+  const auto stored = [&] {
+    std::vector<std::string> raw = RawStored(kAccount, trays_.box);
+    return raw.empty() ? std::string() : raw[0];
+  };
+  ASSERT_NE(stored().find("line 1"), std::string::npos) << stored();
+  ASSERT_EQ(stored().find("line 30"), std::string::npos) << "the whole mail came at once";
+  HWND page = OpenNewest();
+  ASSERT_NE(page, nullptr);
+  const Shot part = Settled(pid_);
+  Keep(part, OutputPath("command-hold-part-" + std::to_string(menu) + ".png"));
+  const CommandRow r = RowOf(menu, 40094);
+  SCOPED_TRACE(Name(r));
+  const auto before = Windows();
+  ChooseInside(r, {1});
+  chosen_.insert(Name(r));
+  EXPECT_TRUE(Within(std::chrono::seconds(40), [&] { return stored().find("line 30") != std::string::npos; }))
+      << "the rest did not come\n" << Tail(ReadFile(log_));
+  StepBackTo(before);
+  EXPECT_TRUE(IsWindow(page)) << "the page went";
+  const Shot whole = Settled(pid_);
+  Keep(whole, OutputPath("command-hold-whole-" + std::to_string(menu) + ".png"));
+  EXPECT_GT(Differing(part, whole, kBodyY, whole.height - 60), 0) << "the page shows what it showed";
+  EXPECT_EQ(CountStored(kAccount, trays_.box), 1u);
+}
+
+TEST_F(CommandRunHold, TheRestOfAMailReceivedInPart) { PartialRest(173, false); }
+TEST_F(CommandRunHold, TheRestOfADecoratedMailReceivedInPart) { PartialRest(260, true); }
 
 }  // namespace
