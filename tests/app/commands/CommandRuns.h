@@ -148,6 +148,7 @@ inline const std::vector<RunRows>& ChosenRows() {
       {"CommandRunHold.TheTextAndAddressMenus",
        {{"reading page text", 156, {57634, 2502}}, {"reading page address", 179, {40098, 57634, 40066, 40136}}}},
       {"CommandRunHold.TheAttachmentsMenu", {{"reading page attachment", 152, {40102, 57603}}}},
+      {"CommandRunHold.ThePicturesMenuSavesIt", {{"reading page link", 155, {40200}, L"画像"}}},
       {"CommandRunHold.TheRestOfAMailReceivedInPart", {{"reading page", 173, {40094}}}},
       {"CommandRunHold.TheRestOfADecoratedMailReceivedInPart", {{"reading page", 260, {40094}}}},
   };
@@ -171,7 +172,6 @@ inline const std::vector<RowsNotRun>& RowsNoRunChooses() {
       {{"compose address field", 180, {40152}}, kNoRunYet},
       {{"compose address label", 154, {40083, 40220, 40215}}, kNoRunYet},
       {{"compose attachments", 153, {40070}}, kNoRunYet},
-      {{"reading page link", 155, {40200}, L"画像"}, kNoRunYet},
   };
   return rows;
 }

@@ -19,6 +19,7 @@
 
 #include "engine/public/content/Email.h"
 #include "engine/public/content/EmlCompose.h"
+#include "platform/imaging/Imaging.h"
 #include "platform/pim/Pim.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/ScopedRegKey.h"
@@ -131,6 +132,15 @@ class CommandRunHold : public CommandRunBase {
     a.listShort2 = mail.subject;
     unsigned long id = 0;
     return box->CreateMessage(&id, a, raw);
+  }
+  // The program started on `mail`, which is opened from the receive list
+  // and kept as `shot`; the reading page's window.
+  HWND StartReading(const std::string& mail, const std::string& shot) {
+    Start({mail});
+    if (HasFatalFailure()) return nullptr;
+    HWND page = OpenNewest();
+    Keep(Settled(pid_), OutputPath(shot));
+    return page;
   }
   // The receive list's newest mail opened; its window.
   HWND OpenNewest() {
@@ -309,10 +319,8 @@ TEST_F(CommandRunHold, TheWebLinksMenu) {
     // Sizes count two bytes a character, as the device's.
     ASSERT_EQ(RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(kind), 2 * std::size(kind)), 0);
   }
-  Start({LinksMail()});
-  HWND page = OpenNewest();
+  HWND page = StartReading(LinksMail(), "command-hold-links-page.png");
   ASSERT_NE(page, nullptr);
-  Keep(Settled(pid_), OutputPath("command-hold-links-page.png"));
   const int y = kBodyY;
   // 開く: the whole link is asked about, then handed to the desktop.
   {
@@ -341,8 +349,7 @@ TEST_F(CommandRunHold, TheWebLinksMenu) {
 
 TEST_F(CommandRunHold, TheMailLinksMenu) {
   if (IsSkipped()) return;
-  Start({LinksMail()});
-  HWND page = OpenNewest();
+  HWND page = StartReading(LinksMail(), "command-hold-links-page.png");
   ASSERT_NE(page, nullptr);
   const int y = kBodyY + kLine;
   // メール作成: a new message to the link's address, kept as a draft.
@@ -363,8 +370,7 @@ TEST_F(CommandRunHold, TheMailLinksMenu) {
 
 TEST_F(CommandRunHold, TheTelephoneLinksMenu) {
   if (IsSkipped()) return;
-  Start({LinksMail()});
-  HWND page = OpenNewest();
+  HWND page = StartReading(LinksMail(), "command-hold-links-page.png");
   ASSERT_NE(page, nullptr);
   const int y = kBodyY + 2 * kLine;
   ExpectCopied(Held(155, L"電話", 57634), kBodyX, y, kNumber);
@@ -387,10 +393,8 @@ std::string WordsMail() {
 
 TEST_F(CommandRunHold, TheTextAndAddressMenus) {
   if (IsSkipped()) return;
-  Start({WordsMail()});
-  HWND page = OpenNewest();
+  HWND page = StartReading(WordsMail(), "command-hold-words-page.png");
   ASSERT_NE(page, nullptr);
-  Keep(Settled(pid_), OutputPath("command-hold-words-page.png"));
   // すべて選択, then コピー: the clipboard holds the body's text.
   {
     const CommandRow& r = Held(156, L"テキスト", 2502);
@@ -415,8 +419,7 @@ TEST_F(CommandRunHold, TheTextAndAddressMenus) {
 
 TEST_F(CommandRunHold, TheAttachmentsMenu) {
   if (IsSkipped()) return;
-  Start({WordsMail()});
-  HWND page = OpenNewest();
+  HWND page = StartReading(WordsMail(), "command-hold-words-page.png");
   ASSERT_NE(page, nullptr);
   // 開く: asked, then the file handed to the desktop.
   {
@@ -452,6 +455,55 @@ TEST_F(CommandRunHold, TheAttachmentsMenu) {
 
 }  // namespace
 namespace {
+
+// A decorated mail with a picture in its text.
+std::string PictureMail() {
+  std::vector<DWORD> blue(120 * 90, 0x0000FF);
+  BitmapData data{120, 90, 120 * 4, PixelFormat32bppRGB, blue.data(), 0};
+  std::vector<BYTE> jpeg;
+  qv::EncodeJpeg(data, 90, &jpeg);
+  return "From: c@example.jp\r\nTo: me@example.com\r\nSubject: picture\r\nMIME-Version: 1.0\r\n"
+         "Content-Type: multipart/related; boundary=\"r\"\r\n\r\n"
+         "--r\r\nContent-Type: text/html; charset=us-ascii\r\n\r\n"
+         "<div>a picture</div><div><img src=\"cid:pic1@example.jp\"></div>\r\n"
+         "--r\r\nContent-Type: image/jpeg; name=\"blue.jpg\"\r\nContent-ID: <pic1@example.jp>\r\n"
+         "Content-Transfer-Encoding: base64\r\n\r\n" +
+         Base64(std::string(jpeg.begin(), jpeg.end())) + "\r\n--r--\r\n";
+}
+
+// The files below a folder of the device root, by their paths.
+std::set<std::string> FilesBelow(const std::string& folder) {
+  std::set<std::string> files;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    if (it->is_regular_file()) files.insert(it->path().string());
+  }
+  return files;
+}
+
+TEST_F(CommandRunHold, ThePicturesMenuSavesIt) {
+  if (IsSkipped()) return;
+  HWND page = StartReading(PictureMail(), "command-hold-picture-page.png");
+  ASSERT_NE(page, nullptr);
+  const CommandRow& r = Held(155, L"画像", 40200);
+  SCOPED_TRACE(Name(r));
+  const auto before = Windows();
+  const std::set<std::string> had = FilesBelow(root_ + "/My Documents");
+  ChooseHeld(r, kPictureX, kPictureY);
+  ASSERT_TRUE(ChooserUp(before)) << Tail(ReadFile(log_));
+  Keep(Settled(pid_), OutputPath(Shotname(r)));
+  In().Tap(Current(), 425, 27);  // OK
+  ASSERT_TRUE(Up(L"お知らせ")) << Tail(ReadFile(log_));
+  StepBackTo(before);
+  std::vector<std::string> added;
+  for (const std::string& f : FilesBelow(root_ + "/My Documents")) {
+    if (!had.count(f)) added.push_back(f);
+  }
+  ASSERT_EQ(added.size(), 1u);
+  const std::string saved = ReadFile(added[0]);
+  EXPECT_EQ(saved.substr(0, 2), "\xFF\xD8") << added[0] << " is no JPEG";
+}
 
 // A mail of many lines on the server: a decorated one with `html`.
 std::string LongMail(bool html) {
