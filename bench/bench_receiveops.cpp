@@ -32,7 +32,6 @@
 #include <vector>
 
 #include "app/mailops/CurrentAccount.h"
-#include "app/mailops/dialogs/ImportExportOperations.h"
 #include "app/mailops/dialogs/ReceiveSendOperations.h"
 #include "app/mailops/dialogs/RunWithProgress.h"
 #include "app/mailops/tasks/BackgroundTasks.h"
@@ -176,7 +175,6 @@ struct Program {
     frame.Create(nullptr, L"T-VELA4メール ", WS_POPUP | WS_VISIBLE, CRect(0, 0, 480, 800));
     SetMainWindow(&frame);
     InstallReceiveSendOperations();
-    InstallImportExportOperations();
     // The program has painted its window before anything runs behind the
     // progress window: the first pass does not pay for that first paint.
     qv::seams::PumpMessages();

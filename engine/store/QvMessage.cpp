@@ -9,7 +9,7 @@
 #include "engine/foundation/QvSafeReplace.h"
 #include "engine/store/QvDeferredSync.h"
 #include "engine/store/QvMessageHeader.h"
-#include "engine/store/QvMessageOwner.h"
+#include "engine/store/QvMessageFolderLink.h"
 #include "engine/store/QvStoreFile.h"
 #include "platform/kernel/ScopedHandle.h"
 #include "platform/kernel/Files.h"
@@ -168,8 +168,8 @@ uint32_t ApplyHeaderFields(const Attr::Attributes& a, uint8_t* header, bool* cha
 
 }  // namespace
 
-QvMessage::QvMessage(uint32_t messageId, QvMessageOwner* owner, const std::wstring& path)
-    : owner_(owner), messageId_(messageId), path_(path), mutex_(L"QvMessage Mutex") {}
+QvMessage::QvMessage(uint32_t messageId, QvMessageFolderLink* folder, const std::wstring& path)
+    : folder_(folder), messageId_(messageId), path_(path), mutex_(L"QvMessage Mutex") {}
 
 uint32_t QvMessage::CheckFormat(const uint8_t* header) {
   if (memcmp(header, kMagic, sizeof kMagic) != 0) return kBadFormat;
@@ -543,10 +543,10 @@ uint32_t QvMessage::DecodeHeaderFields(const uint8_t* header, uint32_t fileSize,
 }
 
 uint32_t QvMessage::GetListFields(Attributes* a) {
-  if (owner_ == nullptr) return QVMDL_ERR_STG_NULL_ARGUMENT;
+  if (folder_ == nullptr) return QVMDL_ERR_STG_NULL_ARGUMENT;
   QvFolderInterface::FolderMsgHeader record{};
   record.id = messageId_;
-  if (!owner_->ReadHeaderRecord(&record)) return GetQvMiddleError();
+  if (!folder_->ReadListRecord(&record)) return GetQvMiddleError();
   if (a->mask & Attr::kListText1) a->listText1.assign(record.toAddress, wcsnlen(record.toAddress, 257));
   if (a->mask & Attr::kListText2) a->listText2.assign(record.fromAddress, wcsnlen(record.fromAddress, 257));
   if (a->mask & Attr::kListShort1) a->listShort1.assign(record.fromName, wcsnlen(record.fromName, 32));
@@ -570,8 +570,8 @@ bool QvMessage::MarkInPlace(uint8_t state, const std::string& uidl) {
     if (code != QVMDL_SUCCESS) return Fail(code);
   }
   if (!done) return SetAttributesWith(a, false);
-  if (flagsChanged && (owner_ == nullptr || !owner_->UpdateEntryLine(messageId_, newUnread, newState))) {
-    return owner_ == nullptr ? Fail(QVMDL_ERR_STG_NULL_ARGUMENT) : false;
+  if (flagsChanged && (folder_ == nullptr || !folder_->SetListedFlags(messageId_, newUnread, newState))) {
+    return folder_ == nullptr ? Fail(QVMDL_ERR_STG_NULL_ARGUMENT) : false;
   }
   return true;
 }
@@ -623,8 +623,8 @@ bool QvMessage::SetAttributesWith(const Attributes& attributes, bool reserve) {
   }
   // The folder's entry line and record are changed without the message's
   // mutex held, for the same reason as in GetAttributes.
-  if (flagsChanged && (owner_ == nullptr || !owner_->UpdateEntryLine(messageId_, unread, state))) {
-    return owner_ == nullptr ? Fail(QVMDL_ERR_STG_NULL_ARGUMENT) : false;
+  if (flagsChanged && (folder_ == nullptr || !folder_->SetListedFlags(messageId_, unread, state))) {
+    return folder_ == nullptr ? Fail(QVMDL_ERR_STG_NULL_ARGUMENT) : false;
   }
   if (attributes.mask & Attr::kListFields) {
     uint32_t code = SetListFields(attributes);
@@ -692,9 +692,9 @@ uint32_t QvMessage::SetHeaderFields(const Attributes& a, bool reserve, bool* fla
 }
 
 uint32_t QvMessage::SetListFields(const Attributes& a) {
-  if (owner_ == nullptr) return QVMDL_ERR_STG_NULL_ARGUMENT;
+  if (folder_ == nullptr) return QVMDL_ERR_STG_NULL_ARGUMENT;
   const auto change = [&a](QvFolderInterface::FolderMsgHeader* updated) { ApplyListFields(a, updated); };
-  return owner_->UpdateHeaderRecord(messageId_, change) ? QVMDL_SUCCESS : GetQvMiddleError();
+  return folder_->ChangeListRecord(messageId_, change) ? QVMDL_SUCCESS : GetQvMiddleError();
 }
 
 bool QvMessage::WriteEmail(Email* mail) {
@@ -713,7 +713,7 @@ bool QvMessage::WriteEmail(Email* mail) {
   a.date = date;
   if (!SetAttributes(a) || !WriteRaw(raw)) return false;
 
-  if (owner_ == nullptr) return Fail(QVMDL_ERR_STG_NULL_ARGUMENT);
+  if (folder_ == nullptr) return Fail(QVMDL_ERR_STG_NULL_ARGUMENT);
   QvFolderInterface::FolderMsgHeader record{};
   record.id = messageId_;
   if (!mail->to.empty()) {
@@ -725,7 +725,7 @@ bool QvMessage::WriteEmail(Email* mail) {
   QvMessageHeader::FillShortText(record.fromName, mail->fromName);
   QvMessageHeader::FillShortText(record.subject, mail->subject);
   record.date = date;
-  return owner_->WriteHeaderRecord(record);
+  return folder_->WriteListRecord(record);
 }
 
 bool QvMessage::DeleteAttachments() {

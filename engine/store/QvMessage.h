@@ -26,7 +26,7 @@
 #include "platform/kernel/ScopedHandle.h"
 
 struct Email;
-class QvMessageOwner;
+class QvMessageFolderLink;
 
 class QvMessage {
  public:
@@ -39,7 +39,7 @@ class QvMessage {
   // Room every change of the store leaves on the volume.
   static constexpr uint64_t kReserveBytes = 512000;
 
-  QvMessage(uint32_t messageId, QvMessageOwner* owner, const std::wstring& path);
+  QvMessage(uint32_t messageId, QvMessageFolderLink* folder, const std::wstring& path);
   ~QvMessage() = default;
   QvMessage(const QvMessage&) = delete;
   QvMessage& operator=(const QvMessage&) = delete;
@@ -111,7 +111,7 @@ class QvMessage {
 
   uint32_t Id() const { return messageId_; }
   const std::wstring& Path() const { return path_; }
-  QvMessageOwner* Owner() const { return owner_; }
+  QvMessageFolderLink* FolderLink() const { return folder_; }
 
  private:
   // Settles and opens the file for reading; it must hold a whole header.
@@ -142,7 +142,7 @@ class QvMessage {
   uint32_t Commit();
   std::wstring TempPath() const { return path_ + L"_tmp"; }
 
-  QvMessageOwner* owner_;
+  QvMessageFolderLink* folder_;
   uint32_t readPosition_ = kHeaderBytes;
   uint32_t messageId_;
   std::wstring path_;

@@ -1,13 +1,13 @@
 #include "engine/public/store/QvMessageInterface.h"
 
 #include "engine/store/QvMessage.h"
-#include "engine/store/QvMessageOwner.h"
+#include "engine/store/QvMessageFolderLink.h"
 #include "engine/public/foundation/QvMiddleError.h"
 
 QvMessageInterface::QvMessageInterface(QvMessage* message) : message_(message) {}
 
 QvMessageInterface::~QvMessageInterface() {
-  if (message_ != nullptr && message_->Owner() != nullptr) message_->Owner()->CloseMessage(message_);
+  if (message_ != nullptr && message_->FolderLink() != nullptr) message_->FolderLink()->GiveBackMessage(message_);
 }
 
 bool QvMessageInterface::Write(const std::string& raw) { return message_ != nullptr && message_->WriteRaw(raw); }

@@ -62,7 +62,9 @@ bool IsDirectory(const std::wstring& path) {
 QvMessageSet::QvMessageSet()
     : setMutex_(L"QvMessageSet MessageSet Mutex"),
       entryMutex_(L"QvMessageSet MessageEntry Mutex"),
-      messageMutex_(L"QvMessage Mutex") {
+      messageMutex_(L"QvMessage Mutex"),
+      link_([this](uint32_t messageId, uint32_t* folderId) { return GetMessageFolder(messageId, folderId); },
+            [this](QvMessage* message) { CloseMessage(message); }) {
   ids_.countInPlace_ = true;
 }
 
@@ -133,6 +135,7 @@ uint32_t QvMessageSet::CreateEntryFile(const std::wstring& root) {
 
 uint32_t QvMessageSet::OpenEntryFile(const std::wstring& root, QvFolderSet* folderSet) {
   if (folderSet_ == nullptr) folderSet_ = folderSet;
+  link_.UseFolders(folderSet_);
   const std::wstring dataDir = DataDirOf(root);
   uint32_t code = ids_.ReadStatus(dataDir, kMaxId);
   // The counter is rewritten in place and reaches the disk with the
@@ -373,7 +376,7 @@ QvMessage* QvMessageSet::OpenMessage(uint32_t messageId) {
     return found->second.message.get();
   }
   try {
-    auto message = std::make_unique<QvMessage>(messageId, this, MessagePath(messageId));
+    auto message = std::make_unique<QvMessage>(messageId, &link_, MessagePath(messageId));
     QvMessage* raw = message.get();
     openMessages_.emplace(messageId, OpenNode{1, std::move(message)});
     return raw;
@@ -599,36 +602,4 @@ bool QvMessageSet::AdoptOrDiscard(uint32_t messageId, const std::set<uint32_t>& 
     return true;
   }
   return DiscardMessage(messageId);
-}
-
-// ---------------------------------------------------------------------------
-// The folder side of a message
-
-bool QvMessageSet::UpdateEntryLine(uint32_t messageId, uint8_t unread, uint8_t state) {
-  uint32_t folder = 0;
-  if (!GetMessageFolder(messageId, &folder)) return false;
-  if (folderSet_ == nullptr) return Fail(QVMDL_ERR_STG_NULL_ARGUMENT);
-  return folderSet_->SetMessageFlags(folder, messageId, unread != 0, state != 0);
-}
-
-bool QvMessageSet::ReadHeaderRecord(FolderMsgHeader* record) {
-  if (record == nullptr) return Fail(QVMDL_ERR_STG_NULL_ARGUMENT);
-  uint32_t folder = 0;
-  if (!GetMessageFolder(record->id, &folder)) return false;
-  if (folderSet_ == nullptr) return Fail(QVMDL_ERR_STG_NULL_ARGUMENT);
-  return folderSet_->ReadHeaderRecord(folder, record);
-}
-
-bool QvMessageSet::UpdateHeaderRecord(uint32_t id, const std::function<void(FolderMsgHeader*)>& change) {
-  uint32_t folder = 0;
-  if (!GetMessageFolder(id, &folder)) return false;
-  if (folderSet_ == nullptr) return Fail(QVMDL_ERR_STG_NULL_ARGUMENT);
-  return folderSet_->UpdateHeaderRecord(folder, id, change);
-}
-
-bool QvMessageSet::WriteHeaderRecord(const FolderMsgHeader& record) {
-  uint32_t folder = 0;
-  if (!GetMessageFolder(record.id, &folder)) return false;
-  if (folderSet_ == nullptr) return Fail(QVMDL_ERR_STG_NULL_ARGUMENT);
-  return folderSet_->WriteHeaderRecord(folder, record);
 }

@@ -25,16 +25,15 @@
 #include "engine/public/store/QvFolderInterface.h"
 #include "engine/store/QvIdTraits.h"
 #include "engine/store/QvMessage.h"
-#include "engine/store/QvMessageOwner.h"
+#include "engine/store/QvMessageFolderLink.h"
 #include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WinTypes.h"
 
 class QvFolderSet;
 class QvMessageHeader;
 
-class QvMessageSet : public QvMessageOwner {
+class QvMessageSet {
  public:
-
   static constexpr uint32_t kSlots = 65536;
   static constexpr uint32_t kTableBytes = kSlots * 4;
   static constexpr uint32_t kFreeSlot = 0xFFFFFFFF;
@@ -66,7 +65,7 @@ class QvMessageSet : public QvMessageOwner {
   bool CreateMessageFile(uint32_t* messageId, uint32_t folderId, const QvMessage::NewText* content = nullptr);
 
   QvMessage* OpenMessage(uint32_t messageId);
-  void CloseMessage(QvMessage* message) override;
+  void CloseMessage(QvMessage* message);
   bool IsMessageOpen(uint32_t messageId);
   bool HasOpenMessages();
 
@@ -94,11 +93,8 @@ class QvMessageSet : public QvMessageOwner {
   // `tree` gets its slot back (`adopted` set), anything else is discarded.
   bool AdoptOrDiscard(uint32_t messageId, const std::set<uint32_t>& tree, bool* adopted);
 
-  // For stored messages: the message's folder does the work.
-  bool UpdateEntryLine(uint32_t messageId, uint8_t unread, uint8_t state) override;
-  bool ReadHeaderRecord(FolderMsgHeader* record) override;
-  bool WriteHeaderRecord(const FolderMsgHeader& record) override;
-  bool UpdateHeaderRecord(uint32_t id, const std::function<void(FolderMsgHeader*)>& change) override;
+  // What every message opened is handed: its way to the folder that lists it.
+  QvMessageFolderLink& FolderLink() { return link_; }
 
   std::wstring MessagePath(uint32_t messageId) const { return ids_.PathOf(messageId) + L".eml"; }
   const std::wstring& DataDirectory() const { return dataDir_; }
@@ -138,5 +134,6 @@ class QvMessageSet : public QvMessageOwner {
   // Never waited on here: it keeps the stored messages' mutex open while the
   // set lives, so that each message opened does not open it afresh.
   QvNamedMutex messageMutex_;
+  QvMessageFolderLink link_;
   std::wstring dataDir_;
 };

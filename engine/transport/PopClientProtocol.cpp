@@ -146,7 +146,7 @@ void PopClient::resetSession() {
   lastRecvUid_.clear();
   lastError_ = 0;
   statRange_ = 0;
-  uids_.clear();
+  uids_.StartListing();
   messageList_.clear();
   messageList_.shrink_to_fit();
   receivedList_.clear();
@@ -190,7 +190,7 @@ void PopClient::removeLatest(const std::string& uid) {
 }
 
 std::optional<std::string> PopClient::uidOf(uint32_t number) const {
-  const std::optional<std::string_view> uid = uids_.find(number);
+  const std::optional<std::string_view> uid = uids_.UidOf(number);
   if (!uid) return std::nullopt;
   return std::string(*uid);
 }
@@ -470,7 +470,7 @@ PopClient::Step PopClient::onSizeAnswer(uint32_t* error) {
 // MadeUidTop: C: TOP n 0   (the header of the next message, for its UID)
 PopClient::Step PopClient::madeUidTop(uint32_t* error) {
   if (madeUidPos_ >= madeUidSizes_.size()) {
-    uids_.seal();
+    uids_.Seal();
     bookUids();
     return Step::Next;
   }
@@ -685,12 +685,12 @@ PopClient::Step PopClient::onUidl(uint32_t* error) {
       skipLine("is malformed", listLine_);
       return true;
     }
-    full = !uids_.add(number, uid);
+    full = !uids_.AppendLine(number, uid);
     return !full;
   });
   if (read == Lines::More) return Step::Wait;
   if (read == Lines::Bad) return fail(QVMDL_ERR_POP_UNEXPECTED, error);
-  uids_.seal();
+  uids_.Seal();
   bookUids();
   return Step::Next;
 }
@@ -700,9 +700,9 @@ PopClient::Step PopClient::onUidl(uint32_t* error) {
 // A line that repeats an earlier UID or number stands for nothing.
 void PopClient::bookUids() {
   uidlComplete_ = true;
-  const size_t count = uids_.size();
+  const size_t count = uids_.LineTotal();
   for (size_t i = 0; i < count; ++i) {
-    if (uids_.repeated(i)) skipLine("repeats a UID or number", static_cast<uint32_t>(i + 1));
+    if (uids_.IsRepeated(i)) skipLine("repeats a UID or number", static_cast<uint32_t>(i + 1));
   }
   if (knownUids_.size() < count / 2) messageList_.reserve(count - knownUids_.size());
   if (mode_ == PopMode::Select || mode_ == PopMode::DeleteListed) {
@@ -717,13 +717,13 @@ void PopClient::bookUids() {
 // it knows none. Only the known ones may be deleted: the last UID is a hint,
 // not proof that the device holds a line's mail.
 void PopClient::bookSelected() {
-  const size_t count = uids_.size();
+  const size_t count = uids_.LineTotal();
   const UidSet wanted(downloadList_.begin(), downloadList_.end());
   bool passedLast = lastUid_.empty();
   for (size_t i = 0; i < count; ++i) {
-    if (uids_.repeated(i)) continue;
-    const uint32_t number = uids_.number(i);
-    const std::string_view uid = uids_.uid(i);
+    if (uids_.IsRepeated(i)) continue;
+    const uint32_t number = uids_.NumberAt(i);
+    const std::string_view uid = uids_.UidAt(i);
     if (wanted.find(uid) != wanted.end()) {
       messageList_.push_back(number);
       ++toProcess_;
@@ -748,10 +748,10 @@ void PopClient::bookSelected() {
 // marks what came before it as received when the caller knows no UID at all,
 // and such a line is never deleted (receivedList_ holds what may be).
 void PopClient::bookNew() {
-  const size_t count = uids_.size();
+  const size_t count = uids_.LineTotal();
   size_t lastAt = count;
   for (size_t i = 0; i < count && !lastUid_.empty(); ++i) {
-    if (!uids_.repeated(i) && uids_.uid(i) == lastUid_) {
+    if (!uids_.IsRepeated(i) && uids_.UidAt(i) == lastUid_) {
       lastAt = i;
       lastUidFound_ = true;
       break;
@@ -759,9 +759,9 @@ void PopClient::bookNew() {
   }
   const bool byLastUid = knownUids_.empty() && lastUidFound_;
   for (size_t i = 0; i < count; ++i) {
-    if (uids_.repeated(i)) continue;
-    const uint32_t number = uids_.number(i);
-    const std::string_view uid = uids_.uid(i);
+    if (uids_.IsRepeated(i)) continue;
+    const uint32_t number = uids_.NumberAt(i);
+    const std::string_view uid = uids_.UidAt(i);
     if (knownUids_.find(uid) != knownUids_.end()) {
       receivedList_.push_back(number);
       latestList_.emplace_back(uid);
@@ -791,7 +791,7 @@ void PopClient::bookNew() {
 PopClient::Step PopClient::onStat(uint32_t* error) {
   uint32_t count = 0, size = 0;
   if (!pop::ParseTwoNumbers(buffer_, &count, &size)) return fail(QVMDL_ERR_POP_STAT, error);
-  if (noUidl_ && uids_.size() == 0) {
+  if (noUidl_ && uids_.LineTotal() == 0) {
     messageList_.clear();
     statRange_ = count;
   }
@@ -917,7 +917,7 @@ PopClient::Step PopClient::pipelinedFetch(uint32_t* error) {
 PopClient::Step PopClient::nextMessage(uint32_t* error) {
   if (messagePos_ >= messageCount()) return moveTo(PopState::LastUid);
   currentNumber_ = messageAt(messagePos_++);
-  if (noUidl_ && uids_.size() == 0) {
+  if (noUidl_ && uids_.LineTotal() == 0) {
     currentUid_ = madeUpUid();
   } else {
     currentUid_ = uidOf(currentNumber_).value_or(std::string());
@@ -1000,7 +1000,7 @@ PopClient::Step PopClient::onMadeUidList(uint32_t* error) {
 PopClient::Step PopClient::onMadeUidHeader(uint32_t* error) {
   if (buffer_.empty() || buffer_[0] != '+') {
     continues_ = false;
-    uids_.clear();
+    uids_.StartListing();
     return moveTo(PopState::Stat);
   }
   if (!pop::StatusOk(buffer_)) return fail(QVMDL_ERR_POP_UNEXPECTED, error);
@@ -1015,14 +1015,14 @@ PopClient::Step PopClient::onMadeUidHeader(uint32_t* error) {
   std::string uid = pop::MadeUid(header, currentSize_);
   // Two messages alike in all of it are told apart by their order.
   int same = 0;
-  for (size_t i = 0; i < uids_.size(); ++i) {
-    if (uids_.uid(i).compare(0, 32, uid) == 0) ++same;
+  for (size_t i = 0; i < uids_.LineTotal(); ++i) {
+    if (uids_.UidAt(i).compare(0, 32, uid) == 0) ++same;
   }
   if (same) {
     uid += '-';
     uid += std::to_string(same + 1);
   }
-  if (!uids_.add(currentNumber_, uid)) return fail(QVMDL_ERR_POP_UNEXPECTED, error);
+  if (!uids_.AppendLine(currentNumber_, uid)) return fail(QVMDL_ERR_POP_UNEXPECTED, error);
   ++madeUidPos_;
   return moveTo(PopState::MadeUidTop);
 }
@@ -1034,7 +1034,7 @@ void PopClient::endSession() {
   deleted_.clear();
   closeSocket();
   connected_ = false;
-  uids_.clear();
+  uids_.StartListing();
   state_ = PopState::Idle;
   expecting_ = false;
   const EndReason reason = endReason_;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-void PopUidTable::clear() {
+void PopUidTable::StartListing() {
   entries_ = {};
   blocks_ = {};
   uidBytes_ = 0;
@@ -12,7 +12,7 @@ void PopUidTable::clear() {
   byNumber_ = {};
 }
 
-bool PopUidTable::add(uint32_t number, std::string_view uid) {
+bool PopUidTable::AppendLine(uint32_t number, std::string_view uid) {
   if (uid.empty() || uid.size() > 255 || entries_.size() >= kMaxLines || uidBytes_ + uid.size() > kMaxUidBytes) {
     return false;
   }
@@ -29,14 +29,14 @@ bool PopUidTable::add(uint32_t number, std::string_view uid) {
   return true;
 }
 
-std::string_view PopUidTable::uid(size_t i) const {
+std::string_view PopUidTable::UidAt(size_t i) const {
   const uint32_t at = entries_[i].at;
   const std::string& block = blocks_[at >> 16];
   const size_t offset = at & 0xffff;
   return std::string_view(block).substr(offset + 1, static_cast<unsigned char>(block[offset]));
 }
 
-void PopUidTable::seal() {
+void PopUidTable::Seal() {
   const size_t n = entries_.size();
   repeated_.assign(n, false);
   // UIDs seen, in an open-addressed table of line indices twice the lines'
@@ -47,9 +47,9 @@ void PopUidTable::seal() {
   std::vector<uint32_t> slots(capacity, kEmpty);
   const std::hash<std::string_view> hash;
   for (size_t i = 0; i < n; ++i) {
-    const std::string_view text = uid(i);
+    const std::string_view text = UidAt(i);
     size_t slot = hash(text) & (capacity - 1);
-    while (slots[slot] != kEmpty && uid(slots[slot]) != text) slot = (slot + 1) & (capacity - 1);
+    while (slots[slot] != kEmpty && UidAt(slots[slot]) != text) slot = (slot + 1) & (capacity - 1);
     if (slots[slot] != kEmpty) {
       repeated_[i] = true;
     } else {
@@ -75,17 +75,17 @@ void PopUidTable::seal() {
   byNumber_ = std::move(order);
 }
 
-std::optional<std::string_view> PopUidTable::find(uint32_t number) const {
+std::optional<std::string_view> PopUidTable::UidOf(uint32_t number) const {
   if (ascending_) {
     const auto it = std::lower_bound(entries_.begin(), entries_.end(), number,
                                      [](const Entry& e, uint32_t n) { return e.number < n; });
     if (it == entries_.end() || it->number != number) return std::nullopt;
     const size_t i = static_cast<size_t>(it - entries_.begin());
-    if (repeated(i)) return std::nullopt;
-    return uid(i);
+    if (IsRepeated(i)) return std::nullopt;
+    return UidAt(i);
   }
   const auto it = std::lower_bound(byNumber_.begin(), byNumber_.end(), number,
                                    [this](uint32_t i, uint32_t n) { return entries_[i].number < n; });
   if (it == byNumber_.end() || entries_[*it].number != number) return std::nullopt;
-  return uid(*it);
+  return UidAt(*it);
 }

@@ -54,10 +54,20 @@ class TempMap {
   std::unordered_map<Handle, std::unique_ptr<Object>> map_;
 };
 
+// A window's end as the application of its thread hears of it: the window
+// side calls WindowEnding from WM_NCDESTROY; the application (CWinApp.cpp),
+// which stands above the windows, puts in the one hook at its making. No
+// hook, no application: nothing is told.
+using WindowEndHook = void (*)(CWnd* window);
+void SetWindowEndHook(WindowEndHook hook);
+void WindowEnding(CWnd* window);
+
 // Registers a class of the framework's own under `name` (once).
 LPCWSTR RegisterFrameworkClass(LPCWSTR name, UINT style, HCURSOR cursor, HBRUSH background, HICON icon);
 
-// The GDI objects', DCs' and menus' temporaries (CDC.cpp, CGdiObject.cpp, CMenu.cpp).
+// The temporaries of windows, DCs, GDI objects and menus (CWnd.cpp, CDC.cpp,
+// CGdiObject.cpp, CMenu.cpp).
+void DeleteTempWindows();
 void DeleteTempDCs();
 void DeleteTempGdiObjects();
 void DeleteTempMenus();

@@ -1,6 +1,5 @@
 #include "platform/framework/CCmdTarget.h"
 
-#include "platform/framework/CWinApp.h"
 #include "platform/framework/MessageMap.h"
 
 const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
@@ -47,16 +46,4 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
   call.nCode = static_cast<int>(code);
   call.pExtra = pExtra;
   return entry->pfn(this, call);
-}
-
-void CCmdTarget::BeginWaitCursor() {
-  if (CWinApp* app = AfxGetApp()) app->DoWaitCursor(1);
-}
-
-void CCmdTarget::EndWaitCursor() {
-  if (CWinApp* app = AfxGetApp()) app->DoWaitCursor(-1);
-}
-
-void CCmdTarget::RestoreWaitCursor() {
-  if (CWinApp* app = AfxGetApp()) app->DoWaitCursor(0);
 }

@@ -50,7 +50,8 @@ class QV_PLATFORM_API CCmdTarget : public CObject {
   // object's map. With pHandlerInfo, only reports whether a handler exists.
   virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
 
-  // The application's wait cursor, counted.
+  // The application's wait cursor, counted (the count is the application's:
+  // CWinApp.cpp keeps these three beside DoWaitCursor).
   void BeginWaitCursor();
   void EndWaitCursor();
   void RestoreWaitCursor();

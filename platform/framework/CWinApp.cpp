@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "platform/framework/AfxResource.h"
+#include "platform/framework/AfxState.h"
 #include "platform/framework/AfxStrings.h"
 #include "platform/base/WideText.h"
 #include "platform/kernel/Library.h"
@@ -14,6 +15,14 @@
 namespace {
 
 std::atomic<CWinApp*> g_app{nullptr};
+
+// The end of the thread's main window ends the thread's loop.
+void ForgetMainWindow(CWnd* window) {
+  if (CWinThread* thread = AfxGetThread(); thread && thread->m_pMainWnd == window) {
+    thread->m_pMainWnd = nullptr;
+    PostQuitMessage(0);
+  }
+}
 
 }  // namespace
 
@@ -75,6 +84,7 @@ int CWinThread::Run() {
 CWinApp::CWinApp(LPCTSTR appName) : appName_(appName) {
   if (appName) m_pszAppName = appName_;
   g_app = this;
+  qv::afx::SetWindowEndHook(ForgetMainWindow);
 }
 
 CWinApp::~CWinApp() {
@@ -104,6 +114,19 @@ void CWinApp::DoWaitCursor(int code) {
   // The device shows no pointer; the count is what the wait cursor is.
   if (code > 0) ++m_nWaitCursorCount;
   else if (code < 0 && m_nWaitCursorCount > 0) --m_nWaitCursorCount;
+}
+
+// A command target's wait cursor is the application's count.
+void CCmdTarget::BeginWaitCursor() {
+  if (CWinApp* app = AfxGetApp()) app->DoWaitCursor(1);
+}
+
+void CCmdTarget::EndWaitCursor() {
+  if (CWinApp* app = AfxGetApp()) app->DoWaitCursor(-1);
+}
+
+void CCmdTarget::RestoreWaitCursor() {
+  if (CWinApp* app = AfxGetApp()) app->DoWaitCursor(0);
 }
 
 void CWinApp::SetRegistryKey(LPCTSTR key) {

@@ -1,4 +1,5 @@
-// CWnd's calls on its window, its default handlers and data exchange.
+// The object of each window (the thread's handle maps), CWnd's calls on its
+// window, its default handlers and data exchange.
 #include "platform/framework/CWnd.h"
 
 #include "platform/framework/AfxState.h"
@@ -6,8 +7,65 @@
 #include "platform/framework/CException.h"
 #include "platform/framework/CGdiObject.h"
 #include "platform/framework/AfxStrings.h"
-#include "platform/framework/CWinApp.h"
 #include "platform/framework/DataExchange.h"
+
+// --- The object of a window ---------------------------------------------------
+
+namespace qv::afx {
+namespace {
+
+void DetachTemp(CWnd& w) { w.m_hWnd = nullptr; }
+
+std::unordered_map<HWND, CWnd*>& Permanent() {
+  thread_local std::unordered_map<HWND, CWnd*> map;
+  return map;
+}
+
+TempMap<CWnd, HWND, DetachTemp>& Temporary() {
+  thread_local TempMap<CWnd, HWND, DetachTemp> map;
+  return map;
+}
+
+}  // namespace
+
+void DeleteTempWindows() { Temporary().Clear(); }
+
+CWnd* WndOf(HWND hwnd) { return CWnd::FromHandle(hwnd); }
+
+}  // namespace qv::afx
+
+CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
+  auto& map = qv::afx::Permanent();
+  auto it = map.find(hwnd);
+  return it != map.end() ? it->second : nullptr;
+}
+
+CWnd* CWnd::FromHandle(HWND hwnd) {
+  if (!hwnd) return nullptr;
+  if (CWnd* w = FromHandlePermanent(hwnd)) return w;
+  return qv::afx::Temporary().Get(hwnd, [](HWND h) {
+    auto w = std::make_unique<CWnd>();
+    w->m_hWnd = h;
+    return w;
+  });
+}
+
+BOOL CWnd::Attach(HWND hwnd) {
+  if (!hwnd || m_hWnd || FromHandlePermanent(hwnd)) return FALSE;
+  qv::afx::Temporary().Forget(hwnd);
+  qv::afx::Permanent()[hwnd] = this;
+  m_hWnd = hwnd;
+  return TRUE;
+}
+
+HWND CWnd::Detach() {
+  HWND hwnd = m_hWnd;
+  if (hwnd && FromHandlePermanent(hwnd) == this) qv::afx::Permanent().erase(hwnd);
+  m_hWnd = nullptr;
+  return hwnd;
+}
+
+// --- Calls on the window -------------------------------------------------------
 
 BOOL CWnd::UpdateData(BOOL saveAndValidate) {
   CDataExchange dx(this, saveAndValidate);
@@ -184,14 +242,90 @@ CFont* CWnd::GetFont() const {
   return static_cast<CFont*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(SendMessage(WM_GETFONT))));
 }
 
-int CWnd::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type) {
-  return ::MessageBoxW(m_hWnd, text, caption ? caption : AfxGetAppName(), type);
-}
-
 CWnd* CWnd::FindWindow(LPCTSTR className, LPCTSTR windowName) { return FromHandle(::FindWindowW(className, windowName)); }
 CWnd* CWnd::GetDesktopWindow() { return FromHandle(::GetDesktopWindow()); }
 
+// The scroll bars of the window.
+BOOL CWnd::SetScrollInfo(int bar, LPSCROLLINFO info, BOOL redraw) {
+  if (!info) return FALSE;
+  info->cbSize = sizeof(SCROLLINFO);
+  ::SetScrollInfo(m_hWnd, bar, info, redraw);
+  return TRUE;
+}
+
+BOOL CWnd::GetScrollInfo(int bar, LPSCROLLINFO info, UINT mask) const {
+  if (!info) return FALSE;
+  info->cbSize = sizeof(SCROLLINFO);
+  info->fMask = mask;
+  return ::GetScrollInfo(m_hWnd, bar, info);
+}
+
+int CWnd::GetScrollPos(int bar) const { return ::GetScrollPos(m_hWnd, bar); }
+
+int CWnd::SetScrollPos(int bar, int pos, BOOL redraw) { return ::SetScrollPos(m_hWnd, bar, pos, redraw); }
+
+void CWnd::GetScrollRange(int bar, int* min, int* max) const {
+  int low = 0;
+  int high = 0;
+  ::GetScrollRange(m_hWnd, bar, &low, &high);
+  if (min) *min = low;
+  if (max) *max = high;
+}
+
+void CWnd::SetScrollRange(int bar, int min, int max, BOOL redraw) { ::SetScrollRange(m_hWnd, bar, min, max, redraw); }
+
+int CWnd::GetScrollLimit(int bar) const {
+  SCROLLINFO info{};
+  if (!GetScrollInfo(bar, &info, SIF_RANGE | SIF_PAGE)) return 0;
+  // A page of 0 still shows one position.
+  const int page = info.nPage > 0 ? static_cast<int>(info.nPage) - 1 : 0;
+  const int limit = info.nMax - page;
+  return limit > info.nMin ? limit : info.nMin;
+}
+
+void CWnd::ShowScrollBar(UINT bar, BOOL show) { ::ShowScrollBar(m_hWnd, static_cast<int>(bar), show); }
+
+BOOL CWnd::EnableScrollBarCtrl(int bar, BOOL enable) {
+  return ::EnableScrollBar(m_hWnd, static_cast<UINT>(bar), enable ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
+}
+
+void CWnd::ScrollWindow(int dx, int dy, LPCRECT scroll, LPCRECT clip) { ::ScrollWindow(m_hWnd, dx, dy, scroll, clip); }
+
+int CWnd::ScrollWindowEx(int dx, int dy, LPCRECT scroll, LPCRECT clip, LPRECT update, UINT flags) {
+  return ::ScrollWindowEx(m_hWnd, dx, dy, scroll, clip, nullptr, update, flags);
+}
+
+void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
+void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (m_pfnSuper) return CallWindowProcW(m_pfnSuper, m_hWnd, message, wParam, lParam);
+  return DefWindowProcW(m_hWnd, message, wParam, lParam);
+}
+
+LRESULT CWnd::Default() {
+  const MSG& m = qv::afx::State().lastMessage;
+  return DefWindowProc(m.message, m.wParam, m.lParam);
+}
+
+const MSG* CWnd::GetCurrentMessage() { return &qv::afx::State().lastMessage; }
+
 // The default handlers pass the message on.
+void CWnd::PostNcDestroy() {}
+
+void CWnd::OnNcDestroy() {
+  // The application hears of it first: its main window's end ends its loop.
+  qv::afx::WindowEnding(this);
+  // The previous procedure sees the message, then the object lets go.
+  const auto proc = reinterpret_cast<WNDPROC>(GetWindowLongW(m_hWnd, GWL_WNDPROC));
+  Default();
+  if (m_pfnSuper && reinterpret_cast<WNDPROC>(GetWindowLongW(m_hWnd, GWL_WNDPROC)) == proc) {
+    SetWindowLongW(m_hWnd, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+  }
+  Detach();
+  PostNcDestroy();
+}
+
 int CWnd::OnCreate(LPCREATESTRUCT) { return static_cast<int>(Default()); }
 void CWnd::OnDestroy() { Default(); }
 void CWnd::OnClose() { Default(); }

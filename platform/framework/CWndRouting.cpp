@@ -1,6 +1,7 @@
-// CWnd's life with its window: the handle maps, creation under "WCE_"
-// classes, subclassing, the procedure, message maps, reflection, command
-// routing and the PreTranslateMessage walk.
+// CWnd's life with its window: creation under "WCE_" classes,
+// subclassing, the procedure, message maps, reflection, command
+// routing and the PreTranslateMessage walk. The modal loop, which reaches
+// the thread's application, is in CWndThread.cpp.
 #include <cwctype>
 #include <map>
 #include <mutex>
@@ -9,30 +10,12 @@
 #include "platform/framework/AfxResource.h"
 #include "platform/framework/AfxState.h"
 #include "platform/framework/CCmdUI.h"
-#include "platform/framework/CWinApp.h"
 #include "platform/framework/CWnd.h"
 #include "platform/framework/MessageMap.h"
 
 namespace qv::afx {
 
-ThreadState& State() {
-  thread_local ThreadState state;
-  return state;
-}
-
 namespace {
-
-void DetachTemp(CWnd& w) { w.m_hWnd = nullptr; }
-
-std::unordered_map<HWND, CWnd*>& Permanent() {
-  thread_local std::unordered_map<HWND, CWnd*> map;
-  return map;
-}
-
-TempMap<CWnd, HWND, DetachTemp>& Temporary() {
-  thread_local TempMap<CWnd, HWND, DetachTemp> map;
-  return map;
-}
 
 // The procedures of the classes the framework copied, by the copy's name.
 struct ClassCopies {
@@ -151,8 +134,6 @@ LPCWSTR RegisterFrameworkClass(LPCWSTR name, UINT style, HCURSOR cursor, HBRUSH 
   return it->second.c_str();
 }
 
-CWnd* WndOf(HWND hwnd) { return CWnd::FromHandle(hwnd); }
-
 }  // namespace qv::afx
 
 using qv::afx::State;
@@ -168,7 +149,7 @@ LPCTSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, 
   return qv::afx::RegisterFrameworkClass(name.c_str(), classStyle, cursor, background, icon);
 }
 
-// --- Handle maps and subclassing ---------------------------------------------
+// --- Life and subclassing ------------------------------------------------
 
 CWnd::CWnd() = default;
 
@@ -176,42 +157,11 @@ CWnd::~CWnd() {
   if (m_hWnd && FromHandlePermanent(m_hWnd) == this) DestroyWindow();
 }
 
-CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
-  auto& map = qv::afx::Permanent();
-  auto it = map.find(hwnd);
-  return it != map.end() ? it->second : nullptr;
-}
-
-CWnd* CWnd::FromHandle(HWND hwnd) {
-  if (!hwnd) return nullptr;
-  if (CWnd* w = FromHandlePermanent(hwnd)) return w;
-  return qv::afx::Temporary().Get(hwnd, [](HWND h) {
-    auto w = std::make_unique<CWnd>();
-    w->m_hWnd = h;
-    return w;
-  });
-}
-
 void CWnd::DeleteTempMap() {
-  qv::afx::Temporary().Clear();
+  qv::afx::DeleteTempWindows();
   qv::afx::DeleteTempDCs();
   qv::afx::DeleteTempGdiObjects();
   qv::afx::DeleteTempMenus();
-}
-
-BOOL CWnd::Attach(HWND hwnd) {
-  if (!hwnd || m_hWnd || FromHandlePermanent(hwnd)) return FALSE;
-  qv::afx::Temporary().Forget(hwnd);
-  qv::afx::Permanent()[hwnd] = this;
-  m_hWnd = hwnd;
-  return TRUE;
-}
-
-HWND CWnd::Detach() {
-  HWND hwnd = m_hWnd;
-  if (hwnd && FromHandlePermanent(hwnd) == this) qv::afx::Permanent().erase(hwnd);
-  m_hWnd = nullptr;
-  return hwnd;
 }
 
 BOOL CWnd::SubclassWindow(HWND hwnd) {
@@ -286,23 +236,6 @@ BOOL CWnd::DestroyWindow() {
   return ok;
 }
 
-void CWnd::PostNcDestroy() {}
-
-void CWnd::OnNcDestroy() {
-  if (CWinThread* thread = AfxGetThread(); thread && thread->m_pMainWnd == this) {
-    thread->m_pMainWnd = nullptr;
-    PostQuitMessage(0);
-  }
-  // The previous procedure sees the message, then the object lets go.
-  const auto proc = reinterpret_cast<WNDPROC>(GetWindowLongW(m_hWnd, GWL_WNDPROC));
-  Default();
-  if (m_pfnSuper && reinterpret_cast<WNDPROC>(GetWindowLongW(m_hWnd, GWL_WNDPROC)) == proc) {
-    SetWindowLongW(m_hWnd, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
-  }
-  Detach();
-  PostNcDestroy();
-}
-
 // --- Messages ---------------------------------------------------------------------
 
 const AFX_MSGMAP* CWnd::GetThisMessageMap() {
@@ -319,18 +252,6 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (!OnWndMsg(message, wParam, lParam, &result)) result = DefWindowProc(message, wParam, lParam);
   return result;
 }
-
-LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (m_pfnSuper) return CallWindowProcW(m_pfnSuper, m_hWnd, message, wParam, lParam);
-  return DefWindowProcW(m_hWnd, message, wParam, lParam);
-}
-
-LRESULT CWnd::Default() {
-  const MSG& m = State().lastMessage;
-  return DefWindowProc(m.message, m.wParam, m.lParam);
-}
-
-const MSG* CWnd::GetCurrentMessage() { return &State().lastMessage; }
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   LRESULT r = 0;
@@ -494,21 +415,6 @@ BOOL CWnd::PreTranslateInput(MSG* msg) {
   return IsDialogMessageW(m_hWnd, msg);
 }
 
-BOOL AfxPreTranslateMessage(MSG* msg) {
-  if (CWinThread* thread = AfxGetThread()) return thread->PreTranslateMessage(msg);
-  return CWnd::WalkPreTranslateTree(nullptr, msg);
-}
-
-BOOL AfxPumpMessage() {
-  MSG& m = State().current;
-  if (!GetMessageW(&m, nullptr, 0, 0)) return FALSE;
-  if (m.message != WM_KICKIDLE && !AfxPreTranslateMessage(&m)) {
-    TranslateMessage(&m);
-    DispatchMessageW(&m);
-  }
-  return TRUE;
-}
-
 BOOL AfxIsIdleMessage(const MSG* msg) {
   static thread_local POINT last{-1, -1};
   if (msg->message == WM_MOUSEMOVE) {
@@ -517,53 +423,4 @@ BOOL AfxIsIdleMessage(const MSG* msg) {
     return moved;
   }
   return msg->message != WM_PAINT;
-}
-
-int CWnd::RunModalLoop(DWORD flags) {
-  bool idle = true;
-  LONG idleCount = 0;
-  bool showOnIdle = (flags & MLF_SHOWONIDLE) && !(GetStyle() & WS_VISIBLE);
-  HWND parent = ::GetParent(m_hWnd);
-  m_nFlags |= WF_MODALLOOP | WF_CONTINUEMODAL;
-  MSG& m = State().current;
-  for (;;) {
-    // Idle turns: the owner hears WM_ENTERIDLE once, the window WM_KICKIDLE until it is done.
-    while (idle && !PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE)) {
-      if (showOnIdle) {
-        ShowWindow(SW_SHOWNORMAL);
-        UpdateWindow();
-        showOnIdle = false;
-      }
-      if (!(flags & MLF_NOIDLEMSG) && parent && idleCount == 0) {
-        ::SendMessageW(parent, WM_ENTERIDLE, MSGF_DIALOGBOX, reinterpret_cast<LPARAM>(m_hWnd));
-      }
-      if (!ContinueModal()) break;
-      if ((flags & MLF_NOKICKIDLE) || !SendMessage(WM_KICKIDLE, MSGF_DIALOGBOX, idleCount++)) idle = false;
-    }
-    while (ContinueModal()) {
-      if (!AfxPumpMessage()) {
-        PostQuitMessage(static_cast<int>(m.wParam));
-        m_nFlags &= ~(WF_MODALLOOP | WF_CONTINUEMODAL);
-        return -1;
-      }
-      if (AfxIsIdleMessage(&m)) {
-        idle = true;
-        idleCount = 0;
-      }
-      if (!PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE)) break;
-    }
-    if (!ContinueModal()) break;
-  }
-  m_nFlags &= ~(WF_MODALLOOP | WF_CONTINUEMODAL);
-  return m_nModalResult;
-}
-
-BOOL CWnd::ContinueModal() { return (m_nFlags & WF_CONTINUEMODAL) != 0; }
-
-void CWnd::EndModalLoop(int result) {
-  m_nModalResult = result;
-  if (m_nFlags & WF_CONTINUEMODAL) {
-    m_nFlags &= ~WF_CONTINUEMODAL;
-    PostMessage(WM_NULL);
-  }
 }

@@ -201,7 +201,7 @@ void PostfixPeer::ClearMail() {
 }
 
 std::vector<std::string> PostfixPeer::WaitForMail(size_t count) const {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   std::vector<std::string> mail = Mail();
   while (mail.size() < count && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

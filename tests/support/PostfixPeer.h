@@ -42,8 +42,8 @@ class PostfixPeer {
 
   // Removes every delivered message.
   void ClearMail();
-  // Waits (up to ten seconds) until `count` messages are delivered; returns
-  // what is there then, oldest first.
+  // Waits (up to thirty seconds: a send behind a window, under load) until
+  // `count` messages are delivered; returns what is there then, oldest first.
   std::vector<std::string> WaitForMail(size_t count) const;
   // Waits (up to ten seconds) until the queue holds nothing still to be
   // delivered, a session cut short included; returns every delivered message.

@@ -1,10 +1,11 @@
-// The operations that move mail between the device and the servers: receive
-// one account, receive the rest of partially received messages, the periodic
-// pass over the accounts, the automatic receive of the carrier account,
-// clearing the server, and sending; with the password prompts they need.
+// The operations that move mail between the device and the servers and may
+// ask for a password: receive one account, receive the rest of partially
+// received messages, clearing the server, and sending; with the prompts.
+// The two background passes, which ask for none, are the tasks' own
+// (ReceiveRuns.h).
 //
-// Each runs on the thread that calls it: a task thread under the progress
-// window, or one of the two background threads. None of them touches the UI
+// Each runs on the thread that calls it, a task thread under the progress
+// window. None of them touches the UI
 // thread's engine objects: each opens the account it works on by name on its
 // own thread (TaskAccountObjects) and reaches the windows only by posting
 // (the refresh broadcast, the sink's progress messages). The engine object of
@@ -39,13 +40,6 @@ bool ReceiveAccount(QvAccountInfoInterface* account, const std::wstring& name, H
 // Of the current account.
 bool ReceiveSelectedMessages(const std::list<unsigned long>& ids, HWND owner, uint32_t* code, int32_t* detail,
                              QvRasHolder* holder);
-// One pass over the periodic accounts: plain ones first, the TLS ones after
-// them (all of them, however many). An account that cannot be opened is
-// left out and the pass goes on. True when the last account received well.
-bool RunPeriodicReceive();
-// One receive of the carrier account; true when the carrier account could be
-// looked up afterwards.
-bool RunAutoReceive();
 // Empties the current account's mailbox on the server, after asking. Runs as
 // a task under the progress window (abort cancels it); notices its result.
 void ClearMessagesOnServer(CWnd* parent);
@@ -67,8 +61,8 @@ void ResetRememberedPassword(bool remember);
 // The error box for a failed send.
 void ShowSendResult(uint32_t code, int32_t detail, CWnd* parent);
 
-// Fills the receive, send and background-pass entries of the table (the
-// others are left as they are); the caller installs the table.
+// Fills the receive and send entries of the table (the others are left as
+// they are); the caller installs the table.
 void AddReceiveSendOperations(MailTaskOperations* operations);
 // Adds them to the installed table.
 void InstallReceiveSendOperations();

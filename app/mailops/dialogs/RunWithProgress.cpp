@@ -106,34 +106,28 @@ void ShowFileFailure(const Parent& parent, uint32_t code) {
 
 }  // namespace
 
-bool ImportMessagesWithProgress(CWnd* parent, DWORD folderId, const std::list<std::wstring>& files) {
+bool RunFileTaskWithProgress(CWnd* parent, QvTask& task, int kind) {
   const Parent owner(parent);
   if (IsImportOrExportRunning()) {
     ShowQvMiddleError(kCodeRefused, HandleOf(parent), nullptr);
     return false;
   }
-  QvImportTask task(folderId, files);
-  if (RunWindow(task, owner, QvProgressDlg::kImport, nullptr, nullptr).window == IDOK) {
-    ShowNoticeBoxRes(owner.Handle(), kStringImported);
+  if (RunWindow(task, owner, kind, nullptr, nullptr).window == IDOK) {
+    ShowNoticeBoxRes(owner.Handle(), kind == QvProgressDlg::kImport ? kStringImported : kStringExported);
     return true;
   }
   ShowFileFailure(owner, task.ErrorCode());
   return false;
 }
 
+bool ImportMessagesWithProgress(CWnd* parent, DWORD folderId, const std::list<std::wstring>& files) {
+  QvImportTask task(folderId, files);
+  return RunFileTaskWithProgress(parent, task, QvProgressDlg::kImport);
+}
+
 bool ExportMessagesWithProgress(CWnd* parent, const std::wstring& path, const std::vector<unsigned long>& ids) {
-  const Parent owner(parent);
-  if (IsImportOrExportRunning()) {
-    ShowQvMiddleError(kCodeRefused, HandleOf(parent), nullptr);
-    return false;
-  }
   QvExportTask task(path, ids);
-  if (RunWindow(task, owner, QvProgressDlg::kExport, nullptr, nullptr).window == IDOK) {
-    ShowNoticeBoxRes(owner.Handle(), kStringExported);
-    return true;
-  }
-  ShowFileFailure(owner, task.ErrorCode());
-  return false;
+  return RunFileTaskWithProgress(parent, task, QvProgressDlg::kExport);
 }
 
 bool SendMessagesWithProgress(CWnd* parent, const std::vector<unsigned long>& ids) {

@@ -23,8 +23,14 @@ constexpr UINT kStringSent = 20062;
 constexpr UINT kStringSentAndReceived = 20063;
 constexpr UINT kStringNothingToDownload = 20138;
 
+class QvTask;
+
 bool ImportMessagesWithProgress(CWnd* parent, DWORD folderId, const std::list<std::wstring>& files);
 bool ExportMessagesWithProgress(CWnd* parent, const std::wstring& path, const std::vector<unsigned long>& ids);
+// What both run: an import or export task (`kind` QvProgressDlg::kImport or
+// kExport) behind the progress window, refused while another runs; the
+// notice of its kind after it, or the box for its code.
+bool RunFileTaskWithProgress(CWnd* parent, QvTask& task, int kind);
 bool SendMessagesWithProgress(CWnd* parent, const std::vector<unsigned long>& ids);
 // `account` null: the current account.
 bool ReceiveAccountWithProgress(CWnd* parent, LPCWSTR account = nullptr);

@@ -1,6 +1,7 @@
 #include "app/mailops/tasks/BackgroundTasks.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "app/mailops/MailTaskState.h"
 #include "app/mailops/session/TaskAccount.h"
 #include "app/mailops/session/UiSession.h"
+#include "app/mailops/tasks/MailFileRuns.h"
 #include "app/protocol/Commands.h"
 #include "platform/kernel/Debug.h"
 #include "platform/kernel/Sync.h"
@@ -60,11 +62,7 @@ CallSlots MailTaskCallSlots() {
   const MailTaskOperations ops = Operations();
   return {{"MailTaskOperations.receiveAccountByName", bool(ops.receiveAccountByName)},
           {"MailTaskOperations.receiveSelectedMessages", bool(ops.receiveSelectedMessages)},
-          {"MailTaskOperations.sendMessages", bool(ops.sendMessages)},
-          {"MailTaskOperations.exportMessages", bool(ops.exportMessages)},
-          {"MailTaskOperations.importMessages", bool(ops.importMessages)},
-          {"MailTaskOperations.periodicPass", bool(ops.periodicPass)},
-          {"MailTaskOperations.autoPass", bool(ops.autoPass)}};
+          {"MailTaskOperations.sendMessages", bool(ops.sendMessages)}};
 }
 
 // ---- tasks ----
@@ -152,10 +150,7 @@ QvExportTask::QvExportTask(std::wstring folder, std::vector<unsigned long> ids)
 QvExportTask::~QvExportTask() { Join(); }
 void QvExportTask::Cancel() { CancelExporter(); }
 
-void QvExportTask::Run() {
-  const MailTaskOperations ops = Operations();
-  result_ = ops.exportMessages && ops.exportMessages(taskAccount_, ids_, folder_, owner_, &errorCode_) ? 1 : 0;
-}
+void QvExportTask::Run() { result_ = ExportMessages(taskAccount_, ids_, folder_, owner_, &errorCode_) ? 1 : 0; }
 
 QvImportTask::QvImportTask(DWORD folderId, std::list<std::wstring> files)
     : folderId_(folderId), files_(std::move(files)) {
@@ -164,10 +159,7 @@ QvImportTask::QvImportTask(DWORD folderId, std::list<std::wstring> files)
 QvImportTask::~QvImportTask() { Join(); }
 void QvImportTask::Cancel() { CancelImporter(); }
 
-void QvImportTask::Run() {
-  const MailTaskOperations ops = Operations();
-  result_ = ops.importMessages && ops.importMessages(taskAccount_, folderId_, files_, owner_, &errorCode_) ? 1 : 0;
-}
+void QvImportTask::Run() { result_ = ImportMessages(taskAccount_, folderId_, files_, owner_, &errorCode_) ? 1 : 0; }
 
 // ---- event tasks ----
 
@@ -215,42 +207,50 @@ void QvKeepAwakeTask::Tick() { SystemIdleTimerReset(); }
 
 namespace {
 
-void RunPass(const std::function<bool()>& pass) {
-  if (!pass) return;
+using Pass = std::function<bool()>;
+
+// Takes the pass the starter handed over and runs it.
+void RunPass(LPVOID given) {
+  const std::unique_ptr<Pass> pass(static_cast<Pass*>(given));
+  if (!*pass) return;
   try {
-    pass();
+    (*pass)();
   } catch (...) {
     OutputDebugStringW(L"exception!!\r\n");
   }
 }
 
-DWORD AutoReceiveMain(LPVOID) {
+DWORD AutoReceiveMain(LPVOID pass) {
   WaitWhileAutoReceiveHeld();
-  RunPass(Operations().autoPass);
+  RunPass(pass);
   TheBackground().autoThread.running.store(false);
   return 0;
 }
 
-DWORD PeriodicReceiveMain(LPVOID) {
+DWORD PeriodicReceiveMain(LPVOID pass) {
   {
     QvKeepAwakeTask keepAwake;
     WaitWhileAutoReceiveHeld();
-    RunPass(Operations().periodicPass);
+    RunPass(pass);
     WaitForSingleObject(TheBackground().pauseEvent.get(), kPeriodicPauseMs);
   }
   TheBackground().periodicThread.running.store(false);
   return 0;
 }
 
-HANDLE StartBackground(BackgroundThread* thread, LPTHREAD_START_ROUTINE main, void (*registerHandle)(HANDLE)) {
+HANDLE StartBackground(BackgroundThread* thread, LPTHREAD_START_ROUTINE main, void (*registerHandle)(HANDLE),
+                       Pass pass) {
   if (thread->running.load()) return thread->handle;
   thread->running.store(true);
-  HANDLE handle = CreateThread(nullptr, 0, main, nullptr, CREATE_SUSPENDED, nullptr);
+  // The thread owns the pass from its start on.
+  auto given = std::make_unique<Pass>(std::move(pass));
+  HANDLE handle = CreateThread(nullptr, 0, main, given.get(), CREATE_SUSPENDED, nullptr);
   if (handle == nullptr) {
     thread->running.store(false);
     thread->handle = nullptr;
     return nullptr;
   }
+  given.release();
   thread->handle = handle;
   // Registered before it runs, so the busy state knows the thread from its
   // first step; a handle of an earlier thread that ended is closed here.
@@ -261,13 +261,14 @@ HANDLE StartBackground(BackgroundThread* thread, LPTHREAD_START_ROUTINE main, vo
 
 }  // namespace
 
-HANDLE StartAutoReceiveThread() {
-  return StartBackground(&TheBackground().autoThread, AutoReceiveMain, SetAutoReceiveThread);
+HANDLE StartAutoReceiveThread(std::function<bool()> pass) {
+  return StartBackground(&TheBackground().autoThread, AutoReceiveMain, SetAutoReceiveThread, std::move(pass));
 }
 bool IsAutoReceiveRunning() { return TheBackground().autoThread.running.load(); }
 
-HANDLE StartPeriodicReceiveThread() {
-  return StartBackground(&TheBackground().periodicThread, PeriodicReceiveMain, SetPeriodicReceiveThread);
+HANDLE StartPeriodicReceiveThread(std::function<bool()> pass) {
+  return StartBackground(&TheBackground().periodicThread, PeriodicReceiveMain, SetPeriodicReceiveThread,
+                         std::move(pass));
 }
 bool IsPeriodicReceiveRunning() { return TheBackground().periodicThread.running.load(); }
 

@@ -6,10 +6,11 @@
 // long-lived background threads: the automatic receive of the carrier
 // account and the periodic receive pass.
 //
-// The operations themselves (receive, send, import, export and the two
-// background passes) belong to the receive, send and file operations; they
-// are reached through one table, MailTaskOperations, that those operations
-// install. An entry left empty refuses (result false, no code).
+// The import and export tasks run the file runs (MailFileRuns.h) and the
+// background threads the passes (ReceiveRuns.h) by name. The receive and
+// send tasks run operations that may ask for a password in a window above
+// this floor; they are reached through one table, MailTaskOperations, that
+// the start-up fills. An entry left empty refuses (result false, no code).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "app/foundation/CallSlots.h"
+#include "app/mailops/tasks/ReceiveRuns.h"
 #include "platform/kernel/ScopedHandle.h"
 #include "platform/base/WinTypes.h"
 
@@ -33,22 +35,6 @@ struct MailTaskOperations {
   std::function<bool(HWND owner, uint32_t* code, int32_t* detail, QvRasHolder* holder,
                      std::vector<unsigned long> ids)>
       sendMessages;
-  // Run on the task's thread on objects of its own of `account`, the
-  // account that was current when the task was made.
-  std::function<bool(const std::wstring& account, const std::vector<unsigned long>& ids, const std::wstring& folder,
-                     HWND owner, uint32_t* code)>
-      exportMessages;
-  std::function<bool(const std::wstring& account, DWORD folderId, const std::list<std::wstring>& files, HWND owner,
-                     uint32_t* code)>
-      importMessages;
-  // The two background passes run on threads the UI thread never waits for
-  // but to stop them: each opens its own accounts and storages
-  // (TaskAccountObjects) and posts what the windows must know, touching
-  // nothing the UI thread owns.
-  // Run on the periodic-receive thread: one pass over the accounts.
-  std::function<bool()> periodicPass;
-  // Run on the automatic-receive thread: one receive of the carrier account.
-  std::function<bool()> autoPass;
 };
 
 // Installs the operations (an empty table puts the refusing ones back). Set
@@ -212,9 +198,11 @@ class QvKeepAwakeTask : public QvEventTask {
 // thread ended) joins and closes it; the thread itself only clears its
 // running flag, as the very last thing it does. Null when the thread could
 // not be made; while it runs, the handle it runs under.
-HANDLE StartAutoReceiveThread();
+// `pass` is what the thread runs once it may: the program's own pass unless
+// a test of the threads gives another.
+HANDLE StartAutoReceiveThread(std::function<bool()> pass = RunAutoReceive);
 bool IsAutoReceiveRunning();
-HANDLE StartPeriodicReceiveThread();
+HANDLE StartPeriodicReceiveThread(std::function<bool()> pass = RunPeriodicReceive);
 bool IsPeriodicReceiveRunning();
 
 // After its pass the periodic thread pauses 6000 ms before it clears its

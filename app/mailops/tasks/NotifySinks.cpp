@@ -41,21 +41,30 @@ WPARAM ConnectionKind(long engineState) {
   }
 }
 
-// ---- receive ----
+// ---- the counts both keep ----
 
-void QvRecvNotifySink::Post(UINT message, WPARAM w, LPARAM l) const { PostTo(owner_, message, w, l); }
+PacedCountSink::~PacedCountSink() {
+  if (countHeld_) Post(kProgressCountMessage, count_, total_);
+}
+
+void PacedCountSink::Post(UINT message, WPARAM w, LPARAM l) const { PostTo(owner_, message, w, l); }
+
+void PacedCountSink::CountOne() {
+  ++count_;
+  countHeld_ = !countPacer_.Due();
+  if (!countHeld_) Post(kProgressCountMessage, count_, total_);
+}
+
+// ---- receive ----
 
 bool QvRecvNotifySink::notify(unsigned int message, long w, long l) {
   switch (message) {
     case kReceived:
     case kReceivedPart:
-      ++count_;
-      countHeld_ = !countPacer_.Due();
-      if (!countHeld_) Post(kProgressCountMessage, count_, total_);
+      CountOne();
       break;
     case kError:
-      errorCode_ = static_cast<uint32_t>(w);
-      errorDetail_ = static_cast<int32_t>(l);
+      KeepError(w, l);
       break;
     case kEnd:
       count_ = total_;
@@ -81,10 +90,6 @@ bool QvRecvNotifySink::notify(unsigned int message, long w, long l) {
   return true;
 }
 
-QvRecvNotifySink::~QvRecvNotifySink() {
-  if (countHeld_) Post(kProgressCountMessage, count_, total_);
-}
-
 bool QvRecvNotifySink::IsActiveNow(bool* flag) const {
   if (flag == nullptr) return false;
   *flag = DeviceUnattended() || IsProgramInUse();
@@ -95,27 +100,18 @@ void QvRecvNotifySink::isActive(bool* answer, QvRetriever*) { IsActiveNow(answer
 
 // ---- send ----
 
-QvSendNotifySink::QvSendNotifySink(HWND owner, int total) : owner_(owner), total_(total) {
+QvSendNotifySink::QvSendNotifySink(HWND owner, int total) : PacedCountSink(owner, total) {
   Post(kProgressCountMessage, 0, total_);
 }
-
-QvSendNotifySink::~QvSendNotifySink() {
-  if (countHeld_) Post(kProgressCountMessage, count_, total_);
-}
-
-void QvSendNotifySink::Post(UINT message, WPARAM w, LPARAM l) const { PostTo(owner_, message, w, l); }
 
 void QvSendNotifySink::notify(int message, long w, long l) {
   switch (message) {
     case kFailed:
     case kQueueFailed:
-      errorCode_ = static_cast<uint32_t>(w);
-      errorDetail_ = static_cast<int32_t>(l);
+      KeepError(w, l);
       break;
     case kSent:
-      ++count_;
-      countHeld_ = !pacer_.Due();
-      if (!countHeld_) Post(kProgressCountMessage, count_, total_);
+      CountOne();
       break;
     case kClosing:
       // From here on a cancel would lose track of what went out.

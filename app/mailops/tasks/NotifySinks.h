@@ -33,7 +33,41 @@ class ProgressPacer {
 // progress window's kind (0, 1, 2; 3 anything else).
 WPARAM ConnectionKind(long engineState);
 
-class QvRecvNotifySink : public QvRetriever::Notify {
+// What the receive and the send sink keep alike: the count of messages done
+// against a total, posted to the owner as the pacing lets it (the last one
+// held back is posted at the end), and the last error the engine told.
+class PacedCountSink {
+ public:
+  PacedCountSink(const PacedCountSink&) = delete;
+  PacedCountSink& operator=(const PacedCountSink&) = delete;
+  int Count() const { return count_; }
+  uint32_t ErrorCode() const { return errorCode_; }
+  int32_t ErrorDetail() const { return errorDetail_; }
+
+ protected:
+  PacedCountSink(HWND owner, int total) : total_(total), owner_(owner) {}
+  // Posts the last count when the pacing held it back.
+  ~PacedCountSink();
+  void Post(UINT message, WPARAM w, LPARAM l) const;
+  // One more done.
+  void CountOne();
+  void KeepError(long code, long detail) {
+    errorCode_ = static_cast<uint32_t>(code);
+    errorDetail_ = static_cast<int32_t>(detail);
+  }
+
+  int count_ = 0;
+  int total_;
+  bool countHeld_ = false;
+
+ private:
+  HWND owner_;
+  ProgressPacer countPacer_;
+  uint32_t errorCode_ = 0;
+  int32_t errorDetail_ = -1;
+};
+
+class QvRecvNotifySink : public QvRetriever::Notify, public PacedCountSink {
  public:
   enum : unsigned int {
     kReceived = 0,
@@ -45,61 +79,28 @@ class QvRecvNotifySink : public QvRetriever::Notify {
     kConnection = 11,
   };
 
-  explicit QvRecvNotifySink(HWND owner) : owner_(owner) {}
-  // Posts the last count when the pacing held it back.
-  ~QvRecvNotifySink() override;
-  QvRecvNotifySink(const QvRecvNotifySink&) = delete;
-  QvRecvNotifySink& operator=(const QvRecvNotifySink&) = delete;
+  // The total is 1 until the engine tells it.
+  explicit QvRecvNotifySink(HWND owner) : PacedCountSink(owner, 1) {}
   bool notify(unsigned int message, long w, long l) override;
   void isActive(bool* answer, QvRetriever* retriever) override;
   // True unless `flag` is null; the flag is true when the device runs
   // unattended or the user is at the program.
   bool IsActiveNow(bool* flag) const;
 
-  int Count() const { return count_; }
   int Total() const { return total_; }
-  uint32_t ErrorCode() const { return errorCode_; }
-  int32_t ErrorDetail() const { return errorDetail_; }
 
  private:
-  void Post(UINT message, WPARAM w, LPARAM l) const;
-
-  HWND owner_;
-  int count_ = 0;
-  int total_ = 1;
   int partTotal_ = 1;
-  ProgressPacer countPacer_, partPacer_;
-  bool countHeld_ = false;
-  uint32_t errorCode_ = 0;
-  int32_t errorDetail_ = -1;
+  ProgressPacer partPacer_;
 };
 
-class QvSendNotifySink : public Sender::Notify {
+class QvSendNotifySink : public Sender::Notify, public PacedCountSink {
  public:
   enum : int { kFailed = 0, kSent = 1, kQueueFailed = 2, kClosing = 3, kConnection = 4 };
 
   // Posts the count 0 of `total` at once, before anything is sent.
   QvSendNotifySink(HWND owner, int total);
-  // Posts the last count when the pacing held it back.
-  ~QvSendNotifySink() override;
-  QvSendNotifySink(const QvSendNotifySink&) = delete;
-  QvSendNotifySink& operator=(const QvSendNotifySink&) = delete;
   void notify(int message, long w, long l) override;
-
-  int Count() const { return count_; }
-  uint32_t ErrorCode() const { return errorCode_; }
-  int32_t ErrorDetail() const { return errorDetail_; }
-
- private:
-  void Post(UINT message, WPARAM w, LPARAM l) const;
-
-  HWND owner_;
-  int count_ = 0;
-  int total_;
-  ProgressPacer pacer_;
-  bool countHeld_ = false;
-  uint32_t errorCode_ = 0;
-  int32_t errorDetail_ = -1;
 };
 
 // Export and import: each item done pauses a little so the progress window

@@ -5,7 +5,6 @@
 #include "app/foundation/CertificateQuestion.h"
 #include "app/foundation/Contacts.h"
 #include "app/foundation/filebrowser/QvFileBrowser.h"
-#include "app/mailops/dialogs/ImportExportOperations.h"
 #include "app/mailops/dialogs/ReceiveSendOperations.h"
 #include "app/mailops/tasks/BackgroundTasks.h"
 #include "app/message/sheet/QvMessageSheet.h"
@@ -23,9 +22,8 @@ void InstallProgramCalls() {
   SetContactsHooks({&ChooseFromHistoryScreen});
   // The file browser's "フォルダ作成".
   SetFolderNameDialogRunner(&RunFolderNameDialog);
-  // The tasks and the background threads run the receive, send, import and export work.
+  // The receive and send tasks run operations that may ask for a password.
   InstallReceiveSendOperations();
-  InstallImportExportOperations();
   // The mail list's message window.
   MailListRunners& list = MailListScreenRunners();
   list.viewMessage = [](CWnd*, DWORD folderId, DWORD messageId) { QvMessageSheet::ViewMessage(folderId, messageId); };

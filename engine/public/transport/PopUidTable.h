@@ -4,7 +4,7 @@
 // never move (no string and map node per line, no copy of a grown array).
 //
 // A line that repeats an earlier line's number or UID stands for no message
-// of its own: seal() marks it, and find() never answers with it, so a mail
+// of its own: Seal() marks it, and UidOf() never answers with it, so a mail
 // listed twice is fetched (and deleted) once.
 #pragma once
 
@@ -17,17 +17,18 @@
 
 class PopUidTable {
  public:
-  void clear();
+  // Empties the table for a new listing.
+  void StartListing();
   // Adds a line (a UID of 1 to 255 bytes); false when the table is full.
-  bool add(uint32_t number, std::string_view uid);
-  size_t size() const { return entries_.size(); }
-  uint32_t number(size_t i) const { return entries_[i].number; }
-  std::string_view uid(size_t i) const;
-  // Once the listing is whole: marks repeated lines and makes find() ready.
-  void seal();
-  bool repeated(size_t i) const { return i < repeated_.size() && repeated_[i]; }
-  // The UID of message `number` (after seal()).
-  std::optional<std::string_view> find(uint32_t number) const;
+  bool AppendLine(uint32_t number, std::string_view uid);
+  size_t LineTotal() const { return entries_.size(); }
+  uint32_t NumberAt(size_t i) const { return entries_[i].number; }
+  std::string_view UidAt(size_t i) const;
+  // Once the listing is whole: marks repeated lines and makes UidOf() ready.
+  void Seal();
+  bool IsRepeated(size_t i) const { return i < repeated_.size() && repeated_[i]; }
+  // The UID of message `number` (after Seal()).
+  std::optional<std::string_view> UidOf(uint32_t number) const;
 
   // At most this many lines, and this many bytes of UIDs.
   static constexpr size_t kMaxLines = 4000000;

@@ -352,6 +352,7 @@ class CommandRunBase : public TapRun {
     SCOPED_TRACE(Name(r));
     const auto before = Windows();
     const Shot shown = Settled(pid_);
+    if (r.effect == kSends) PostfixPeer::Shared().ClearMail();
     choose();
     std::map<HWND, std::wstring> added;
     switch (r.effect) {
@@ -394,9 +395,18 @@ class CommandRunBase : public TapRun {
       case kHandsOff:
         ADD_FAILURE() << "hand-offs are looked for by the hand-off runs";
         break;
-      case kSends:
-        ADD_FAILURE() << "sent mail is looked for at the mail server by its run";
+      case kSends: {
+        // The progress window the mail goes behind can come and go between
+        // two looks: the server is asked instead, and the notice the send
+        // ends with is waited for. What the server got is left there for the
+        // run to read.
+        const std::vector<std::string> got = PostfixPeer::Shared().WaitForMail(1);
+        EXPECT_EQ(got.size(), 1u) << Tail(ReadFile(log_)) << PostfixPeer::Shared().Log();
+        EXPECT_TRUE(Within(std::chrono::seconds(20), [&] { return HasNotice(Added(before)); }))
+            << "no notice after the send; up: " << Titles(Windows());
+        opened_[Name(r)] = "sent, " + Titles(Added(before));
         break;
+      }
     }
     StepBackTo(before);
   }

@@ -365,11 +365,12 @@ class CommandRunPads : public TapRun {
   }
   // 再送信 on the sent list: a copy of the selected mail, addressed as
   // stored, reaches the mail server. The progress window it goes behind may
-  // come and go between two looks, so only the server is asked; whatever is
-  // still up when the mail is there is waited out and backed out of.
+  // come and go between two looks, so the server is asked, and the notice
+  // the send ends with is waited for and answered.
   void ExpectSent(const CommandRow& r) {
     SCOPED_TRACE(RowName(r));
     const auto before = Windows();
+    PostfixPeer::Shared().ClearMail();
     ChooseByKeys(r);
     const std::vector<std::string> got = PostfixPeer::Shared().WaitForMail(1);
     ASSERT_EQ(got.size(), 1u) << Tail(ReadFile(log_)) << PostfixPeer::Shared().Log();
@@ -378,7 +379,8 @@ class CommandRunPads : public TapRun {
     ASSERT_TRUE(std::regex_search(got[0], m, again)) << got[0].substr(0, 600);
     EXPECT_EQ(m[1].str() + m[3].str(), m[3] == "alpha" ? "balpha" : m[3] == "bravo" ? "cbravo" : "acharlie");
     PostfixPeer::Shared().ClearMail();
-    Within(std::chrono::seconds(20), [&] { return Added(before).empty(); });
+    EXPECT_TRUE(Within(std::chrono::seconds(20), [&] { return HasNotice(Added(before)); }))
+        << "no notice after the send; up: " << Titles(Windows());
     BackTo(before);
   }
   // The row chosen through `choose` changes the screen and brings nothing up.
@@ -694,6 +696,8 @@ TEST_F(CommandRunPads, TheOutboxListsOperationsHeldMenuAndSend) {
   const std::vector<std::string> got = PostfixPeer::Shared().WaitForMail(1);
   ASSERT_EQ(got.size(), 1u) << Tail(ReadFile(log_)) << PostfixPeer::Shared().Log();
   EXPECT_NE(got[0].find("Subject: queued"), std::string::npos) << got[0].substr(0, 600);
+  EXPECT_TRUE(Within(std::chrono::seconds(20), [&] { return HasNotice(Added(before)); }))
+      << "no notice after the send; up: " << Titles(Windows());
   Keep("command-pads-164-40125-sent.png");
   BackTo(before);
   EXPECT_TRUE(Within(std::chrono::seconds(20), [&] { return CountStored(kAccount, outbox_) == 0; }))

@@ -373,9 +373,18 @@ TEST_F(CommandRun, TheComposePagesMenu) {
   ForRows("compose page", kMenu, [&](const CommandRow& r) {
     if (r.resource != 181 || !items.count(r.item)) return;
     ++rows;
+    if (r.effect == kSends) return;  // last: it closes the page
     In().Tap(Current(), 300, 274);  // the caret after the words, in the body
     Expect(r, message, [&] { ChooseByKeys(r); });
   });
+  // 送信, with an address: postfix gets the words.
+  In().Tap(Current(), 250, 98);  // 宛先
+  In().Type("friend@example.jp");
+  Expect(RowOf(181, 40125), message, [&] { ChooseByKeys(RowOf(181, 40125)); });
+  const std::vector<std::string> got = PostfixPeer::Shared().Delivered();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NE(got[0].find("To: friend@example.jp"), std::string::npos) << got[0].substr(0, 600);
+  EXPECT_NE(got[0].find("some words"), std::string::npos) << got[0].substr(0, 600);
   EXPECT_EQ(rows, static_cast<int>(items.size()));
   for (const auto& [row, titles] : opened_) std::printf("%s -> %s\n", row.c_str(), titles.c_str());
 }

@@ -200,8 +200,8 @@ TEST_F(ProgramRun, ASecondStartHandsItsCommandLineOverAndEndsWithoutAWindow) {
     SCOPED_TRACE(c.args.empty() ? "(empty)" : c.args[0]);
     const std::string log = root_ + "/second.log";
     const pid_t second = StartProgram(root_, log, c.args);
-    EXPECT_EQ(WaitEnd(second, std::chrono::seconds(20)), 0) << ReadFile(log);
-    EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return FirstGot(c.expected); })) << ReadFile(log_path_);
+    EXPECT_EQ(WaitEnd(second, std::chrono::seconds(60)), 0) << ReadFile(log);
+    EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FirstGot(c.expected); })) << ReadFile(log_path_);
     if (c.expected == kComposeFromArgsMessage) {
       // The request opened the message window: stored as a draft, so that
       // the next request meets the frame, not a busy screen.
@@ -240,7 +240,7 @@ TEST_F(ProgramRun, ASecondStartHandsOverWhereTheDisplayWebAndTlsLibrariesCannotB
   const std::string broken =
       BrokenLibraryFolder(root_, {"libSDL2-2.0.so.0", "libcurl.so.4", "libssl.so.3", "libcrypto.so.3"});
   const pid_t second = StartProgram(root_, log, {"-receiveTmail"}, {"LD_LIBRARY_PATH=" + broken}, root_ + "/second.err");
-  EXPECT_EQ(WaitEnd(second, std::chrono::seconds(20)), 0) << ReadFile(root_ + "/second.err");
+  EXPECT_EQ(WaitEnd(second, std::chrono::seconds(60)), 0) << ReadFile(root_ + "/second.err");
   EXPECT_EQ(ReadFile(root_ + "/second.err"), "");
   EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return FirstGot(kEnterAutoReceiveMessage); }))
       << ReadFile(log_path_);

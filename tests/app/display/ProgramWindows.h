@@ -67,6 +67,11 @@ inline bool ProgramMenuOpen(pid_t pid) {
   return std::any_of(all.begin(), all.end(), [&](HWND h) { return OfProcess(h, pid) && IsMenuWindow(h); });
 }
 
+// The notice a finished send or receive ends with is among `windows`.
+inline bool HasNotice(const std::map<HWND, std::wstring>& windows) {
+  return std::any_of(windows.begin(), windows.end(), [](const auto& w) { return w.second == L"お知らせ"; });
+}
+
 // A message box's title; the three-button boxes set theirs off by a space.
 inline bool IsBoxTitle(const std::wstring& title) {
   static constexpr const wchar_t* kBoxTitles[] = {L"確認", L"お知らせ", L"警告", L"エラー"};

@@ -470,23 +470,33 @@ TEST_F(BackgroundTasksTest, TaskWhoseOperationRefusesStillEndsTheProgressWindow)
   }
 }
 
+// An export task whose end the test waits for before it reads the result.
+class ExportRun : public QvExportTask {
+ public:
+  using QvExportTask::QvExportTask;
+  using QvTask::Join;
+};
+
+// A real export of two stored messages: both files are written, and with
+// no owner not a step reaches a window.
 TEST_F(BackgroundTasksTest, TaskWithoutAnOwnerRunsButPostsNothing) {
-  std::atomic<int> ran{0};
-  MailTaskOperations ops;
-  ops.exportMessages = [&](const std::wstring&, const std::vector<unsigned long>&, const std::wstring&, HWND owner,
-                           uint32_t*) {
-    EXPECT_EQ(owner, nullptr);
-    ++ran;
-    return true;
-  };
-  SetMailTaskOperations(ops);
+  const TestAccount account = MakeCurrentAccount(L"exp", L"me@example.com");
+  const Ids ids = Store(L"exp", account.trays[0], 2, 1);
+  ASSERT_TRUE(CreateDirectoryW(L"\\out", nullptr));
+  int result = -1;
   {
-    QvExportTask task(L"\\out", {1, 2});
+    ExportRun task(L"\\out", {ids[0], ids[1]});
     ASSERT_TRUE(task.Start(nullptr, nullptr));
+    task.Join();
+    result = task.Result();
   }
-  EXPECT_EQ(ran.load(), 1);
+  EXPECT_EQ(result, 1);
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(HostOf(L"\\out"))) files += entry.is_regular_file();
+  EXPECT_EQ(files, 2u);
   Pump();
   EXPECT_TRUE(log_->MessagesOf(Progress()).empty());
+  EXPECT_TRUE(log_->MessagesOf(main_->GetSafeHwnd()).empty());
 }
 
 // A receive run through its task: the engine's steps reach the progress
@@ -615,65 +625,42 @@ TEST_F(BackgroundTasksTest, AbortCancelsTheRunningOperationAndTheTaskEndsAsFaile
   CloseHandle(shared.finish);
 }
 
-// An import aborted from the progress window through the real engine: the
-// importer stops between two files, and the window hears the failure.
-class HeldImportSink : public QvMailFileRun::Notification {
- public:
-  HeldImportSink(HWND owner, HANDLE started, HANDLE proceed) : sink_(owner), started_(started), proceed_(proceed) {}
-  void Start(uint32_t total) override { Engine().Start(total); }
-  void Progress(uint32_t done) override {
-    Engine().Progress(done);
-    if (done == 1) {
-      SetEvent(started_);
-      WaitForSingleObject(proceed_, INFINITE);
-    }
-  }
-  void End(uint32_t cancelled) override { Engine().End(cancelled); }
-
- private:
-  QvMailFileRun::Notification& Engine() { return sink_; }
-  QvImportNotifySink sink_;
-  HANDLE started_;
-  HANDLE proceed_;
-};
-
+// An import aborted from the progress window, the real run on real files:
+// the run is held on its thread as it opens the second file, the abort comes
+// then, and the importer stops before the third; the window hears the failure.
 TEST_F(BackgroundTasksTest, AbortOfAnImportStopsTheEngineBetweenTwoFiles) {
-  const TestAccount account = MakeAccount(L"imp");
+  const TestAccount account = MakeCurrentAccount(L"imp", L"me@example.com");
   std::list<std::wstring> files;
   for (int i = 0; i < 4; ++i) {
     const std::wstring path = L"\\m" + std::to_wstring(i) + L".eml";
-    std::ofstream(HostOf(path), std::ios::binary) << "From: a@example.com\r\nSubject: " << i << "\r\n\r\nbody\r\n";
+    std::ofstream(HostOf(path), std::ios::binary)
+        << "From: a@example.com\r\nDate: Wed, 9 Dec 2026 10:00:00 +0900\r\nSubject: " << i << "\r\n\r\nbody\r\n";
     files.push_back(path);
   }
-  HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE proceed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  MailTaskOperations ops;
-  ops.importMessages = [&](const std::wstring&, DWORD folderId, const std::list<std::wstring>& paths, HWND owner,
-                           uint32_t* code) {
-    std::unique_ptr<QvAccountInfoInterface> info(QvAccountInfoInterface::OpenAccountInfo(L"imp", L""));
-    std::unique_ptr<QvStorageInterface> storage(info ? info->OpenStorage() : nullptr);
-    std::unique_ptr<QvFolderInterface> folder(storage ? storage->OpenFolder(folderId) : nullptr);
-    if (!folder) return false;
-    HeldImportSink sink(owner, started, proceed);
-    QvMessageImporter importer;
-    importer.RegisterNotification(&sink);
-    importer.SetDestination(folder.get());
-    importer.SetSource(std::vector<std::wstring>(paths.begin(), paths.end()));
-    SetRunningImporter(&importer);
-    const bool ok = importer.Fire(nullptr);
-    SetRunningImporter(nullptr);
-    *code = importer.GetErrorInfo();
-    return ok;
+  qv::ScopedHandle started(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  qv::ScopedHandle proceed(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  // Looks at each file call in turn until the second file is opened.
+  std::function<void(const qv::seams::CrashCall&)> watch = [&](const qv::seams::CrashCall& call) {
+    if (call.call == qv::seams::FsCall::kOpen && call.path.ends_with(L"\\m1.eml")) {
+      SetEvent(started.get());
+      WaitForSingleObject(proceed.get(), INFINITE);
+      return;
+    }
+    qv::seams::ArmCrashPoint(1, qv::seams::CrashWhen::kBefore, watch);
   };
-  SetMailTaskOperations(ops);
+  qv::seams::ArmCrashPoint(1, qv::seams::CrashWhen::kBefore, watch);
   auto task = std::make_unique<QvImportTask>(account.trays[0], files);
   ASSERT_TRUE(task->Start(Progress(), nullptr));
-  ASSERT_EQ(WaitForSingleObject(started, INFINITE), WAIT_OBJECT_0);
-  task->Cancel();
-  SetEvent(proceed);
+  const DWORD held = WaitForSingleObject(started.get(), 60000);
+  if (held == WAIT_OBJECT_0) task->Cancel();
+  SetEvent(proceed.get());
   task.reset();
+  qv::seams::DisarmCrashPoint();
+  ASSERT_EQ(held, WAIT_OBJECT_0) << "the run never opened the second file";
+  // The file open when the abort came is taken; none after it.
   EXPECT_EQ(Posted({{kProgressCountMessage, kExact, 0, 4},
                     {kProgressCountMessage, kExact, 1, 4},
+                    {kProgressCountMessage, kExact, 2, 4},
                     {WM_COMMAND, kExact, kTaskFailedCommand, L(Progress())}}),
             "");
   Ids stored;
@@ -681,9 +668,8 @@ TEST_F(BackgroundTasksTest, AbortOfAnImportStopsTheEngineBetweenTwoFiles) {
   std::unique_ptr<QvStorageInterface> storage(info->OpenStorage());
   std::unique_ptr<QvFolderInterface> folder(storage->OpenFolder(account.trays[0]));
   ASSERT_TRUE(folder && folder->GetMessageIds(&stored));
-  EXPECT_EQ(stored.size(), 1u) << "the run went on after the abort";
-  CloseHandle(started);
-  CloseHandle(proceed);
+  EXPECT_EQ(stored.size(), 2u) << "the run went on after the abort";
+  EXPECT_TRUE(TakeImportFailures().empty()) << "no file was set aside";
 }
 
 // ---- event tasks ----
@@ -742,16 +728,14 @@ struct PassProbe {
 
 TEST_F(BackgroundTasksTest, AutoReceiveHandleLivesUntilItsStopperJoinsAndClosesIt) {
   PassProbe probe;
-  MailTaskOperations ops;
-  ops.autoPass = [&] {
+  const auto pass = [&] {
     ++probe.entered;
     ++probe.left;
     return true;
   };
-  SetMailTaskOperations(ops);
   for (int round = 0; round < 50; ++round) {
     SCOPED_TRACE(round);
-    HANDLE thread = StartAutoReceiveThread();
+    HANDLE thread = StartAutoReceiveThread(pass);
     ASSERT_NE(thread, nullptr);
     // The thread ends on its own; its handle is still the stopper's.
     ASSERT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
@@ -770,22 +754,20 @@ TEST_F(BackgroundTasksTest, AutoReceiveHandleLivesUntilItsStopperJoinsAndClosesI
 
 TEST_F(BackgroundTasksTest, AutoReceiveStartAndStopRacesLeaveNoThreadAndNoHandle) {
   PassProbe probe;
-  MailTaskOperations ops;
-  ops.autoPass = [&] {
+  const auto pass = [&] {
     ++probe.entered;
     for (int i = 0; i < 3; ++i) Sleep(0);
     ++probe.left;
     return true;
   };
-  SetMailTaskOperations(ops);
   int started = 0;
   for (int round = 0; round < 200; ++round) {
-    HANDLE thread = StartAutoReceiveThread();
+    HANDLE thread = StartAutoReceiveThread(pass);
     ASSERT_NE(thread, nullptr);
     ++started;
     // A second start finds the thread running (the same handle) or, when it
     // ended already, starts the next one and closes the first's handle.
-    HANDLE again = round % 3 == 1 ? StartAutoReceiveThread() : thread;
+    HANDLE again = round % 3 == 1 ? StartAutoReceiveThread(pass) : thread;
     ASSERT_NE(again, nullptr);
     if (again != thread) ++started;
     StopAutoReceiveThread();
@@ -806,8 +788,7 @@ TEST_F(BackgroundTasksTest, PeriodicPassRunsAwakeAndTheFlagOutlastsThePause) {
     HANDLE passDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::atomic<int> stateInPass{-1};
   } shared;
-  MailTaskOperations ops;
-  ops.periodicPass = [&] {
+  const auto pass = [&] {
     QvRetriever retriever;
     SetRunningRetriever(&retriever);
     shared.stateInPass = GetMailTaskState();
@@ -815,12 +796,11 @@ TEST_F(BackgroundTasksTest, PeriodicPassRunsAwakeAndTheFlagOutlastsThePause) {
     SetEvent(shared.passDone);
     return true;
   };
-  SetMailTaskOperations(ops);
   const int ticksBefore = qv::seams::PowerCalls();
-  HANDLE thread = StartPeriodicReceiveThread();
+  HANDLE thread = StartPeriodicReceiveThread(pass);
   ASSERT_NE(thread, nullptr);
   EXPECT_TRUE(IsPeriodicReceiveRunning());
-  EXPECT_EQ(StartPeriodicReceiveThread(), thread) << "one pass at a time";
+  EXPECT_EQ(StartPeriodicReceiveThread(pass), thread) << "one pass at a time";
   ASSERT_EQ(WaitForSingleObject(shared.passDone, INFINITE), WAIT_OBJECT_0);
   EXPECT_EQ(shared.stateInPass.load(), kMailTaskPeriodicReceive);
   // The pass is over but its pause is not: still running, by flag and thread.
@@ -856,13 +836,11 @@ TEST_F(BackgroundTasksTest, StopDuringThePeriodicPauseWaitsForThePauseToEnd) {
   auto* ender = new PauseEnder;
   ASSERT_TRUE(ender->Create(nullptr, L"ender", WS_POPUP));
   HANDLE passDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  MailTaskOperations ops;
-  ops.periodicPass = [&] {
+  const auto pass = [&] {
     SetEvent(passDone);
     return true;
   };
-  SetMailTaskOperations(ops);
-  HANDLE thread = StartPeriodicReceiveThread();
+  HANDLE thread = StartPeriodicReceiveThread(pass);
   ASSERT_NE(thread, nullptr);
   ASSERT_EQ(WaitForSingleObject(passDone, INFINITE), WAIT_OBJECT_0);
   HWND target = ender->GetSafeHwnd();
@@ -889,8 +867,7 @@ TEST_F(BackgroundTasksTest, StopDuringThePeriodicPauseWaitsForThePauseToEnd) {
 
 TEST_F(BackgroundTasksTest, PeriodicStartAndStopRacesLeaveNoThreadAndNoHandle) {
   PassProbe probe;
-  MailTaskOperations ops;
-  ops.periodicPass = [&] {
+  const auto pass = [&] {
     ++probe.entered;
     Sleep(0);
     // Ends this pass's pause before it begins (the event keeps the word).
@@ -898,10 +875,9 @@ TEST_F(BackgroundTasksTest, PeriodicStartAndStopRacesLeaveNoThreadAndNoHandle) {
     ++probe.left;
     return true;
   };
-  SetMailTaskOperations(ops);
   const int ticksBefore = qv::seams::PowerCalls();
   for (int round = 0; round < 100; ++round) {
-    HANDLE thread = StartPeriodicReceiveThread();
+    HANDLE thread = StartPeriodicReceiveThread(pass);
     ASSERT_NE(thread, nullptr);
     if (round % 2 == 0) Sleep(0);
     StopPeriodicReceiveThread();
@@ -917,10 +893,8 @@ TEST_F(BackgroundTasksTest, PeriodicStartAndStopRacesLeaveNoThreadAndNoHandle) {
 }
 
 TEST_F(BackgroundTasksTest, PeriodicPassThatThrowsStillEndsTheThread) {
-  MailTaskOperations ops;
-  ops.periodicPass = []() -> bool { throw std::bad_alloc(); };
-  SetMailTaskOperations(ops);
-  HANDLE thread = StartPeriodicReceiveThread();
+  const auto pass = []() -> bool { throw std::bad_alloc(); };
+  HANDLE thread = StartPeriodicReceiveThread(pass);
   ASSERT_NE(thread, nullptr);
   EndPeriodicPauseForTest();
   ASSERT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);

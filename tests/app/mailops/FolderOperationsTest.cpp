@@ -306,16 +306,14 @@ TEST_F(FolderOperationsTest, BackgroundReceivesWaitForARepairUnderWay) {
   ASSERT_TRUE(OpenCurrentAccount(L"alpha"));
   HANDLE autoRan = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE periodicRan = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  MailTaskOperations ops;
-  ops.autoPass = [autoRan] { return SetEvent(autoRan) != FALSE; };
-  ops.periodicPass = [periodicRan] { return SetEvent(periodicRan) != FALSE; };
-  SetMailTaskOperations(ops);
+  const auto autoPass = [autoRan] { return SetEvent(autoRan) != FALSE; };
+  const auto periodicPass = [periodicRan] { return SetEvent(periodicRan) != FALSE; };
   bool startedDuring = false;
   DWORD autoDuring = 0, periodicDuring = 0;
   // At the repair's first file call: both threads start and are kept waiting.
   qv::seams::ArmCrashPoint(1, qv::seams::CrashWhen::kBefore, [&](const qv::seams::CrashCall&) {
-    startedDuring = IsAutoReceiveHeld() && StartAutoReceiveThread() != nullptr &&
-                    StartPeriodicReceiveThread() != nullptr;
+    startedDuring = IsAutoReceiveHeld() && StartAutoReceiveThread(autoPass) != nullptr &&
+                    StartPeriodicReceiveThread(periodicPass) != nullptr;
     // Far more than a thread that is not held needs to run its pass.
     autoDuring = WaitForSingleObject(autoRan, 500);
     periodicDuring = WaitForSingleObject(periodicRan, 500);
@@ -330,7 +328,6 @@ TEST_F(FolderOperationsTest, BackgroundReceivesWaitForARepairUnderWay) {
   EndPeriodicPauseForTest();
   StopAutoReceiveThread();
   StopPeriodicReceiveThread();
-  SetMailTaskOperations(MailTaskOperations{});
   CloseHandle(autoRan);
   CloseHandle(periodicRan);
 }

@@ -1,5 +1,5 @@
 // Import and export through the operations layer: the tasks run the
-// installed operations on their own threads against the engine's store on
+// file runs on their own threads against the engine's store on
 // a test device root, and the files come back byte for byte.
 #include <gtest/gtest.h>
 
@@ -106,18 +106,12 @@ class ImportExportTest : public MailOpsTest {
  protected:
   void SetUp() override {
     MailOpsTest::SetUp();
-    SetMailTaskOperations({});
-    InstallImportExportOperations();
     account_ = MakeAccount(L"imp");
     ASSERT_TRUE(OpenCurrentAccount(L"imp"));
     ASSERT_TRUE(CreateDirectoryW(L"\\My Documents", nullptr));
     ASSERT_TRUE(CreateDirectoryW(kSource, nullptr));
     ASSERT_TRUE(CreateDirectoryW(kOut, nullptr));
     TakeImportFailures();
-  }
-  void TearDown() override {
-    SetMailTaskOperations({});
-    MailOpsTest::TearDown();
   }
 
   std::wstring Plant(const std::string& name, const std::string& bytes) {

@@ -1,14 +1,17 @@
 // The progress window and the run-with-progress entry points, driven on the
 // UI clock with operations that the test steps on the task thread: the texts
 // of each kind, the connection states, the counts, the animation, the abort
-// and close paths, the outcomes of every entry, and the batch receive with
-// its result page.
+// and close paths, the outcomes of every entry (the import and export ones
+// also on real files and a real store), and the batch receive with its
+// result page.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -31,6 +34,7 @@
 namespace {
 
 using qv::test::MailOpsTest;
+using qv::test::Ids;
 using qv::test::TestAccount;
 
 std::string U8(const std::wstring& s) { return qv::WideToUtf8(s); }
@@ -234,12 +238,6 @@ class ProgressWindowTest : public MailOpsTest {
       keepModes_.push_back(holder ? holder->KeepMode() : -1);
       return op_.Run(L"send " + std::to_wstring(ids.size()), owner, code, detail);
     };
-    ops.exportMessages = [this](const std::wstring&, const std::vector<unsigned long>& ids, const std::wstring&,
-                                HWND owner, uint32_t* code) { return op_.Run(L"export " + std::to_wstring(ids.size()), owner, code, nullptr); };
-    ops.importMessages = [this](const std::wstring&, DWORD, const std::list<std::wstring>& files, HWND owner,
-                                uint32_t* code) {
-      return op_.Run(L"import " + std::to_wstring(files.size()), owner, code, nullptr);
-    };
     SetMailTaskOperations(ops);
   }
   void TearDown() override {
@@ -303,8 +301,34 @@ struct Entry {
   std::function<bool(CWnd*)> run;
 };
 
-const Entry kImport{"import", [](CWnd* p) { return ImportMessagesWithProgress(p, 7, {L"\\a.eml", L"\\b.eml"}); }};
-const Entry kExport{"export", [](CWnd* p) { return ExportMessagesWithProgress(p, L"\\Out", {1, 2, 3}); }};
+// An import or export window over the stepped operation: a task made of
+// it, run as the import and export entries run theirs.
+class SteppedTask : public QvTask {
+ public:
+  SteppedTask(CWnd* owner, std::wstring what)
+      : operation_(dynamic_cast<OwnerFrame&>(*owner).operation), what_(std::move(what)) {}
+  ~SteppedTask() override { Join(); }
+  void Cancel() override {}
+
+ protected:
+  void Run() override { result_ = operation_->Run(what_, owner_, &errorCode_, nullptr) ? 1 : 0; }
+
+ private:
+  SteppedOperation* operation_;
+  std::wstring what_;
+};
+
+bool SteppedFileRun(CWnd* p, const wchar_t* what, int kind) {
+  SteppedTask task(p, what);
+  return RunFileTaskWithProgress(p, task, kind);
+}
+
+const Entry kImport{"import", [](CWnd* p) { return SteppedFileRun(p, L"import 2", QvProgressDlg::kImport); }};
+const Entry kExport{"export", [](CWnd* p) { return SteppedFileRun(p, L"export 3", QvProgressDlg::kExport); }};
+// The entries themselves, on files that are never reached: they are refused.
+const Entry kImportFiles{"import files",
+                         [](CWnd* p) { return ImportMessagesWithProgress(p, 7, {L"\\a.eml", L"\\b.eml"}); }};
+const Entry kExportFiles{"export files", [](CWnd* p) { return ExportMessagesWithProgress(p, L"\\Out", {1, 2, 3}); }};
 const Entry kSend{"send", [](CWnd* p) { return SendMessagesWithProgress(p, {4, 5, 6}); }};
 const Entry kReceive{"receive", [](CWnd* p) { return ReceiveAccountWithProgress(p, L"acct"); }};
 const Entry kPartial{"receive partial", [](CWnd* p) { return ReceiveAccountWithProgress(p, L"partial"); }};
@@ -535,12 +559,10 @@ TEST_F(ProgressWindowTest, EachEntryReportsItsOutcomeInOneBox) {
   const std::vector<OutcomeCase> cases = {
       {"import done", kImport, idle, true, true, 0, true, kStringImported},
       {"an import that said why itself: no second box", kImport, idle, true, false, 0, false, 0},
-      {"import failed with the engine's code", kImport, idle, true, false, 0x2004107, false, 20241},
       {"export done", kExport, idle, true, true, 0, true, kStringExported},
-      {"export failed with the engine's code", kExport, idle, true, false, 0x2004002, false, 20240},
       {"an export that said why itself: no second box", kExport, idle, true, false, 0, false, 0},
-      {"a second import is refused in words", kImport, importing, false, false, 0, false, 20243},
-      {"an export beside an import is refused in words", kExport, importing, false, false, 0, false, 20243},
+      {"a second import is refused in words", kImportFiles, importing, false, false, 0, false, 20243},
+      {"an export beside an import is refused in words", kExportFiles, importing, false, false, 0, false, 20243},
       {"send done", kSend, idle, true, true, 0, true, kStringSent},
       {"send failed", kSend, idle, true, false, 0x2002101, false, 20102},
       {"receive done", kReceive, idle, true, true, 0, true, kStringReceived},
@@ -569,6 +591,66 @@ TEST_F(ProgressWindowTest, EachEntryReportsItsOutcomeInOneBox) {
     SetRunningRetriever(nullptr);
     SetRunningSender(nullptr);
     SetRunningImporter(nullptr);
+  }
+}
+
+// The import and export entries on real files and a real store: what the
+// run did, and the one box that says so, or none when the run said why itself.
+struct FileRunCase {
+  const char* name;
+  std::function<bool(CWnd*)> run;
+  bool returns;
+  UINT said;  // 0: no box
+  size_t stored;    // messages in the receive box after it
+  size_t exported;  // files in the export folder after it
+};
+
+TEST_F(ProgressWindowTest, EachFileRunReportsItsRealOutcomeInOneBox) {
+  const TestAccount account = MakeCurrentAccount(L"files", L"me@example.com");
+  const DWORD inbox = account.trays[0];
+  const Ids kept = Store(L"files", account.trays[1], 2, 0);
+  for (const wchar_t* folder : {L"\\in", L"\\out"}) ASSERT_TRUE(CreateDirectoryW(folder, nullptr));
+  const auto plant = [](const wchar_t* path, const std::string& bytes) {
+    std::ofstream(HostOf(path), std::ios::binary) << bytes;
+    return std::wstring(path);
+  };
+  const std::string mail = "From: a@example.com\r\nDate: Wed, 9 Dec 2026 10:00:00 +0900\r\nSubject: s\r\n\r\nbody\r\n";
+  const std::wstring first = plant(L"\\in\\1.eml", mail);
+  const std::wstring second = plant(L"\\in\\2.eml", mail);
+  const std::wstring empty = plant(L"\\in\\empty.eml", "");
+  const std::vector<FileRunCase> cases = {
+      {"two mails imported", [&](CWnd* p) { return ImportMessagesWithProgress(p, inbox, {first, second}); }, true,
+       kStringImported, 2, 0},
+      {"an empty file: the engine's code", [&](CWnd* p) { return ImportMessagesWithProgress(p, inbox, {empty}); },
+       false, 20241, 2, 0},
+      {"a folder that is gone", [&](CWnd* p) { return ImportMessagesWithProgress(p, 0x7FFFFF, {first}); }, false,
+       20140, 2, 0},
+      {"nothing to import: no box", [&](CWnd* p) { return ImportMessagesWithProgress(p, inbox, {}); }, false, 0, 2,
+       0},
+      {"two messages exported", [&](CWnd* p) { return ExportMessagesWithProgress(p, L"\\out", kept); }, true,
+       kStringExported, 2, 2},
+      {"a message that is gone", [&](CWnd* p) { return ExportMessagesWithProgress(p, L"\\out", {kept[0], 99999}); },
+       false, 20244, 2, 2},
+      {"no folder named: the engine's code", [&](CWnd* p) { return ExportMessagesWithProgress(p, L"", kept); }, false,
+       20240, 2, 2},
+      {"nothing to export: no box", [&](CWnd* p) { return ExportMessagesWithProgress(p, L"\\out", {}); }, false, 0,
+       2, 2},
+  };
+  for (const FileRunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Boxes().clear();
+    EXPECT_EQ(c.run(owner_), c.returns);
+    EXPECT_EQ(GetSecondWindow(), nullptr);
+    EXPECT_FALSE(IsImportOrExportRunning());
+    EXPECT_EQ(Boxes().size(), c.said ? 1u : 0u) << U8(BoxesSaid());
+    EXPECT_TRUE(!c.said || SaidOnce(c.said)) << U8(BoxesSaid());
+    Ids stored;
+    std::unique_ptr<QvFolderInterface> box(CurrentStorage()->OpenFolder(inbox));
+    ASSERT_TRUE(box && box->GetMessageIds(&stored));
+    EXPECT_EQ(stored.size(), c.stored);
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(HostOf(L"\\out"))) files += entry.is_regular_file();
+    EXPECT_EQ(files, c.exported);
   }
 }
 

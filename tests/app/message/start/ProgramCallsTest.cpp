@@ -22,10 +22,6 @@ const std::vector<std::string> kSlots = {
     "MailTaskOperations.receiveAccountByName",
     "MailTaskOperations.receiveSelectedMessages",
     "MailTaskOperations.sendMessages",
-    "MailTaskOperations.exportMessages",
-    "MailTaskOperations.importMessages",
-    "MailTaskOperations.periodicPass",
-    "MailTaskOperations.autoPass",
     "MailListRunners.viewMessage",
     "MailListRunners.replyMessage",
     "MailListRunners.forwardMessage",
@@ -65,12 +61,11 @@ TEST(ProgramCalls, OnlyTheStartUpFillsTheTables) {
   const std::vector<std::string> fillers = {
       "SetCertificateQuestion(",     "SetContactsHooks(",
       "SetFolderNameDialogRunner(",  "SetMailTaskOperations(",     "InstallReceiveSendOperations(",
-      "InstallImportExportOperations(", "MailListScreenRunners() =",
+      "MailListScreenRunners() =",
       "FrameRunners() =",           "SetSheetEntries(",
   };
-  // The two installers the start-up calls add their entries to the task table.
-  const std::vector<std::string> installers = {"app/mailops/dialogs/ImportExportOperations.cpp: SetMailTaskOperations(",
-                                               "app/mailops/dialogs/ReceiveSendOperations.cpp: SetMailTaskOperations("};
+  // The installer the start-up calls adds its entries to the task table.
+  const std::vector<std::string> installers = {"app/mailops/dialogs/ReceiveSendOperations.cpp: SetMailTaskOperations("};
   std::vector<std::string> found;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(app)) {
     const std::string ext = entry.path().extension().string();

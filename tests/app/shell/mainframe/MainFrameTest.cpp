@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -108,10 +109,7 @@ class MainFrame : public qv::test::FrameworkTest {
   void TearDown() override {
     if (frame_ && IsWindow(frameHwnd_)) frame_->DestroyWindow();
     frame_ = nullptr;
-    if (held_) {
-      EndBackgroundPasses();
-      SetMailTaskOperations({});
-    }
+    if (held_) EndBackgroundPasses();
     FrameRunners() = MainFrameRunners{};
     app_.m_pMainWnd = nullptr;
     qv::seams::SetMessageBoxShownHandler(nullptr);
@@ -120,28 +118,21 @@ class MainFrame : public qv::test::FrameworkTest {
     if (res_) FreeLibrary(res_);
   }
 
-  // The background receives run on the mail operations' own threads, their
-  // passes held until the test lets them end.
+  // The background receives run on the mail operations' own threads, held
+  // before their passes (as a repair of an entry list holds them) until the
+  // test lets them go; the passes then find no account to receive.
   void HoldBackgroundPasses() {
     held_ = true;
-    ResetEvent(release_.get());
-    MailTaskOperations ops = GetMailTaskOperations();
-    ops.autoPass = [this] {
-      SetEvent(autoRan_.get());
-      return WaitForSingleObject(release_.get(), 60000) == WAIT_OBJECT_0;
-    };
-    ops.periodicPass = [this] {
-      SetEvent(periodicRan_.get());
-      return WaitForSingleObject(release_.get(), 60000) == WAIT_OBJECT_0;
-    };
-    SetMailTaskOperations(ops);
+    hold_ = std::make_unique<AutoReceiveHold>();
   }
-  // Lets the held passes end and waits for their threads.
+  // Lets the held passes run and waits for their threads.
   void EndBackgroundPasses() {
-    SetEvent(release_.get());
+    hold_.reset();
     if (IsPeriodicReceiveThreadRunning()) EndPeriodicPauseForTest();
     StopAutoReceiveThread();
     StopPeriodicReceiveThread();
+    EXPECT_FALSE(IsAutoReceiveRunning());
+    EXPECT_FALSE(IsPeriodicReceiveRunning());
   }
 
   void InstallRunners() {
@@ -213,9 +204,7 @@ class MainFrame : public qv::test::FrameworkTest {
   QvMainFrame* frame_ = nullptr;
   HWND frameHwnd_ = nullptr;
   bool held_ = false;
-  qv::ScopedHandle release_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-  qv::ScopedHandle autoRan_{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
-  qv::ScopedHandle periodicRan_{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+  std::unique_ptr<AutoReceiveHold> hold_;
 };
 
 // ---- start ----
@@ -439,7 +428,7 @@ TEST_F(MainFrame, AnAutomaticReceiveSignalsItsEventsAndAStartForItClosesAtItsEnd
   AutoReceiveStartFlag = 1;
   log_.Keep({kEnterAutoReceiveMessage, WM_TIMER});
   Send(kEnterAutoReceiveMessage);
-  EXPECT_EQ(WaitForSingleObject(autoRan_.get(), 60000), WAIT_OBJECT_0) << "the mail operations' thread runs the pass";
+  EXPECT_TRUE(IsAutoReceiveRunning()) << "the mail operations' thread runs, held before its pass";
   EXPECT_EQ(WaitForSingleObject(enter.get(), 0), WAIT_OBJECT_0);
   qv::seams::AdvanceUiClock(kFrameTimerMs);
   Pump();
@@ -463,7 +452,7 @@ TEST_F(MainFrame, TheUserComingBackKeepsTheProgramOpenAfterAnUnattendedReceive) 
   qv::ScopedHandle leave(CreateEventW(nullptr, TRUE, FALSE, L"MIS_LeaveUnattendedMode"));
   UnattendedStartFlag = 1;
   Send(kEnterUnattendedMessage);
-  EXPECT_EQ(WaitForSingleObject(periodicRan_.get(), 60000), WAIT_OBJECT_0) << "the mail operations' thread runs the pass";
+  EXPECT_TRUE(IsPeriodicReceiveRunning()) << "the mail operations' thread runs, held before its pass";
   HWND other = Make(WS_POPUP | WS_VISIBLE);
   SetForegroundWindow(other);
   SetForegroundWindow(frameHwnd_);  // activated while the receive runs
@@ -504,7 +493,7 @@ TEST_F(MainFrame, ACloseDuringAPeriodicReceiveWaitsForItUnlessTheUserComesBack) 
     MakeFrame(&c == cases);
     HoldBackgroundPasses();
     ASSERT_NE(StartPeriodicReceiveThread(), nullptr);
-    ASSERT_EQ(WaitForSingleObject(periodicRan_.get(), 60000), WAIT_OBJECT_0);
+    ASSERT_TRUE(IsPeriodicReceiveRunning());
     Send(kCloseRequestMessage);
     EXPECT_TRUE(IsWindow(frameHwnd_));
     EXPECT_EQ(UnattendedStartFlag, 1);

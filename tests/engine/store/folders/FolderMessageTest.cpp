@@ -195,7 +195,7 @@ TEST_F(FolderMessageTest, MoveMessagesCarriesEntriesFlagsAndHeaderRecords) {
   EXPECT_EQ(Fdb(inbox_).size(), 4000u + 1180u);
   QvMessageHeader::Record record{};
   record.id = b;
-  ASSERT_TRUE(messages_->ReadHeaderRecord(&record));
+  ASSERT_TRUE(messages_->FolderLink().ReadListRecord(&record));
   EXPECT_TRUE(SameTexts(record, MakeRecord(b, L"件名です")));
   std::vector<unsigned long> left, moved;
   EXPECT_TRUE(inbox->GetMessageIds(&left));
@@ -302,7 +302,7 @@ TEST_F(FolderMessageTest, RebuildReadsEachStoredMessageThroughTheFolder) {
   ASSERT_TRUE(folders_->RebuildFolderHeader(inbox_)) << std::hex << GetQvMiddleError();
   QvMessageHeader::Record record{};
   record.id = a;
-  ASSERT_TRUE(messages_->ReadHeaderRecord(&record));
+  ASSERT_TRUE(messages_->FolderLink().ReadListRecord(&record));
   EXPECT_STREQ(record.subject, L"hello");
   EXPECT_STREQ(record.fromAddress, L"taro@example.jp");
   EXPECT_STREQ(record.fromName, L"Taro");

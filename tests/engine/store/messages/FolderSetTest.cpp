@@ -142,12 +142,12 @@ TEST_F(FolderSetTest, RepairOpensAFolderWhoseFileIsDamaged) {
 
 TEST_F(FolderSetTest, MessageSetReachesTheFolderOfAMessage) {
   uint32_t id = NewMessage(inbox_);
-  ASSERT_TRUE(messages_->UpdateEntryLine(id, 1, 0));
+  ASSERT_TRUE(messages_->FolderLink().SetListedFlags(id, 1, 0));
   EXPECT_EQ(MsgList(inbox_), qv::FormatA("%04X\t1\t0\r\n", id));
   QvFolderInterface::FolderMsgHeader record{};
   record.id = id;
   QvMessageHeader::FillShortText(record.subject, L"件名");
-  ASSERT_TRUE(messages_->WriteHeaderRecord(record));
+  ASSERT_TRUE(messages_->FolderLink().WriteListRecord(record));
   QvFolderInterface::FolderMsgHeader back{};
   back.id = id;
   ASSERT_TRUE(folders_->ReadHeaderRecord(inbox_, &back));
@@ -177,7 +177,7 @@ TEST_F(FolderSetTest, MessageSetReachesTheFolderOfAMessage) {
 
   // A message whose slot is free has no folder to ask.
   ASSERT_TRUE(messages_->UpdateEntry(QvMessageSet::kFree, id, 0));
-  EXPECT_FALSE(messages_->UpdateEntryLine(id, 0, 0));
+  EXPECT_FALSE(messages_->FolderLink().SetListedFlags(id, 0, 0));
   EXPECT_EQ(GetQvMiddleError(), QVMDL_ERR_STG_MESSAGE_NOT_LISTED);
 }
 

@@ -241,7 +241,7 @@ TEST_F(MessageFileTest, ListFieldsLiveInTheFolderRecord) {
 
   QvFolderInterface::FolderMsgHeader record{};
   record.id = id_;
-  ASSERT_TRUE(messages_->ReadHeaderRecord(&record));
+  ASSERT_TRUE(messages_->FolderLink().ReadListRecord(&record));
   EXPECT_EQ(std::wstring(record.subject), std::wstring(30, L'件') + L"\u2026");
   EXPECT_EQ(std::wstring(record.toAddress), L"宛先");
 
@@ -280,7 +280,7 @@ TEST_F(MessageFileTest, ComposedMailIsStoredWithCrLfAndItsRecord) {
   }
   QvFolderInterface::FolderMsgHeader record{};
   record.id = id_;
-  ASSERT_TRUE(messages_->ReadHeaderRecord(&record));
+  ASSERT_TRUE(messages_->FolderLink().ReadListRecord(&record));
   EXPECT_EQ(std::wstring(record.toAddress), L"花子");
   EXPECT_EQ(std::wstring(record.fromAddress), L"taro@example.jp");
   EXPECT_EQ(std::wstring(record.fromName), L"太郎");
