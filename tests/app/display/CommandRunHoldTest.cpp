@@ -41,10 +41,13 @@ constexpr int kBodyX = 60;
 constexpr int kBodyY = 206;
 constexpr int kLine = 26;
 constexpr int kFromY = 104;
-// The mail with a file: the file's row, and the body below it.
+// The mail with a file: its To field's second address (on the field's
+// second line), the file's row, and the body below it.
+constexpr int kSecondToX = 150;
+constexpr int kSecondToY = 163;
 constexpr int kAttachX = 110;
-constexpr int kAttachY = 206;
-constexpr int kWordsY = 238;
+constexpr int kAttachY = 232;
+constexpr int kWordsY = 264;
 constexpr int kPictureX = 100;
 constexpr int kPictureY = 270;
 // The reply's subject field.
@@ -384,7 +387,8 @@ namespace {
 // A plain mail without links: words only in its body, a named sender, and
 // a text file attached.
 std::string WordsMail() {
-  return "From: Hanako <hanako@example.jp>\r\nTo: me@example.com\r\nSubject: words\r\nMIME-Version: 1.0\r\n"
+  return "From: Hanako <hanako@example.jp>\r\nTo: me@example.com, second@example.jp\r\nSubject: words\r\n"
+         "MIME-Version: 1.0\r\n"
          "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
          "--b\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nplain words only\r\nnothing to follow\r\n"
          "--b\r\nContent-Type: text/plain; name=\"note.txt\"\r\n"
@@ -415,6 +419,8 @@ TEST_F(CommandRunHold, TheTextAndAddressMenus) {
   }
   ExpectCopied(Held(179, L"アドレス", 57634), 200, kFromY, "hanako@example.jp");
   ExpectSavedToContacts(179, L"アドレス", 200, kFromY, PIMPR_EMAIL1_ADDRESS, "hanako@example.jp");
+  // The To field's second address: the one held is the one copied.
+  ExpectCopied(Held(179, L"アドレス", 57634), kSecondToX, kSecondToY, "second@example.jp");
 }
 
 TEST_F(CommandRunHold, TheAttachmentsMenu) {
