@@ -35,8 +35,8 @@ constexpr const char* kLinkMail = "info@example.jp";
 constexpr const char* kNumber = "0312345678";
 constexpr const wchar_t* kKnownLast = L"既存";  // the contact 既存の連絡先に追加 picks
 
-// The reading page, upright: the body's first line and the lines below it,
-// the From field, the attachment list's first file.
+// The reading page, upright: the body's first line, the height of a line,
+// the From field.
 constexpr int kBodyX = 60;
 constexpr int kBodyY = 206;
 constexpr int kLine = 26;
@@ -48,6 +48,7 @@ constexpr int kSecondToY = 163;
 constexpr int kAttachX = 110;
 constexpr int kAttachY = 232;
 constexpr int kWordsY = 264;
+// A point on the decorated mail's picture.
 constexpr int kPictureX = 100;
 constexpr int kPictureY = 270;
 // The reply's subject field.
