@@ -10,6 +10,11 @@ bool QvClipboard::GetText(CString& out) const {
   return true;
 }
 
+bool QvClipboard::SetText(const CString& text) {
+  return open_ && EmptyClipboard() &&
+         SetClipboardData(CF_UNICODETEXT, const_cast<wchar_t*>(text.GetString())) != nullptr;
+}
+
 void InitLogFont(LOGFONTW* font, LONG height, bool bold) {
   *font = LOGFONTW{};
   font->lfHeight = -height;

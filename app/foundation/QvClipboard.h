@@ -17,6 +17,8 @@ class QvClipboard {
   bool IsFormatAvailable(UINT format) const { return open_ && IsClipboardFormatAvailable(format); }
   // False unless the clipboard holds text.
   bool GetText(CString& out) const;
+  // The clipboard emptied and given `text`; false when it is not open.
+  bool SetText(const CString& text);
 
  private:
   bool open_;

@@ -196,6 +196,12 @@ LRESULT QvFlexibleEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN: {
       if (IsTapAndHold(m_hWnd, lParam)) {
         tapHold_ = true;
+        // A field that only shows its text hears the press as a tap first:
+        // the caret goes where the stylus is, so the menu is for what lies there.
+        if (IsReadOnly()) {
+          DefWindowProc(WM_LBUTTONDOWN, wParam, lParam);
+          DefWindowProc(WM_LBUTTONUP, wParam, lParam);
+        }
         PostContextMenuMessage(m_hWnd, {static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))}, true);
         return 0;
       }

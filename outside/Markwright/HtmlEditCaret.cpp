@@ -208,6 +208,7 @@ int Control::LinkAt(size_t pos) {
 
 void Control::FocusLink(int index) {
   focusedLink_ = index;
+  focusedPicture_.clear();
   if (index >= 0) {
     sel_.Collapse(Links()[static_cast<size_t>(index)].from);
     ScrollToCaret();
@@ -217,8 +218,28 @@ void Control::FocusLink(int index) {
 
 // The focused link's address; none when no link is focused.
 const std::wstring* Control::FocusedLinkAddress() {
+  if (!focusedPicture_.empty()) return &focusedPicture_;
   if (focusedLink_ < 0 || static_cast<size_t>(focusedLink_) >= Links().size()) return nullptr;
   return &doc_.FormatAt(Links()[static_cast<size_t>(focusedLink_)].from).link;
+}
+
+std::wstring Control::PictureAt(POINT document) {
+  const size_t pos = layout_.PosAt(document);
+  // The point's position is the picture's, or the one after it past its middle.
+  for (size_t at : {pos, pos - 1}) {
+    if (at >= doc_.Length() || doc_.At(at) != kObject) continue;
+    const Object& o = doc_.ObjectOf(doc_.Tag(at));
+    if (o.kind != Object::kImage) continue;
+    int height = 0, top = 0;
+    const POINT from = layout_.PointOf(at, &height, &top);
+    if (document.y < top || document.y >= top + height || document.x < from.x) continue;
+    int nextHeight = 0, nextTop = 0;
+    const POINT to = layout_.PointOf(at + 1, &nextHeight, &nextTop);
+    if (nextTop == top && document.x >= to.x) continue;
+    const std::wstring path = ResolvePicture(o);
+    return path.empty() ? std::wstring() : L"image:" + path;
+  }
+  return std::wstring();
 }
 
 // A link on one line: its own box; across lines: the lines' full width.

@@ -276,6 +276,12 @@ LRESULT Control::OnButtonDown(UINT, WPARAM, LPARAM lParam) {
   if (ReadOnly()) {
     const int link = LinkAt(pos);
     if (link >= 0) FocusLink(link);
+    // A picture pressed is what a hold there offers to save.
+    focusedPicture_ = PictureAt(ClientPoint(lParam, scrollY_));
+    if (!focusedPicture_.empty()) {
+      focusedLink_ = -1;
+      InvalidateRect(hwnd_, nullptr, FALSE);
+    }
     sel_.Collapse(pos);
   } else {
     SetCaret(pos, Held(VK_SHIFT) || selectionMode_);

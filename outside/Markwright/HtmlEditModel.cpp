@@ -154,6 +154,7 @@ void Control::Reset() {
   scrollY_ = 0;
   linksValid_ = false;
   focusedLink_ = -1;
+  focusedPicture_.clear();
   typingSet_ = false;
 }
 
@@ -188,6 +189,7 @@ void Control::Restore(std::optional<EditHistory::State> state) {
   typingSet_ = false;
   linksValid_ = false;
   focusedLink_ = -1;
+  focusedPicture_.clear();
   goalX_ = -1;
   Relayout();
   ScrollToCaret();

@@ -219,6 +219,9 @@ class Control {
   RECT LinkRect(int index);
   bool MoveLinkFocus(bool previous, const RECT* within);
   const std::wstring* FocusedLinkAddress();
+  // The picture at a point of the document: "image:" and its path; empty
+  // when the point is on none.
+  std::wstring PictureAt(POINT document);
 
   // --- Painting, timers and pictures (HtmlEditPaint.cpp).
   void Paint();
@@ -266,6 +269,9 @@ class Control {
   std::vector<Link> links_;
   bool linksValid_ = false;
   int focusedLink_ = -1;
+  // A picture pressed in reading mode, as a link to it ("image:" and its
+  // path): the focused link's address until a link is focused.
+  std::wstring focusedPicture_;
   int goalX_ = -1;
   std::wstring reportLink_;
   std::wstring insertedPath_;

@@ -111,6 +111,7 @@ BEGIN_MESSAGE_MAP(QvBaseMessagePage, QvMessagePage)
   ON_MESSAGE(kFieldStep, &QvBaseMessagePage::OnFieldStep)
   ON_MESSAGE(kLayoutKeepCaret, &QvBaseMessagePage::OnLayoutKeepCaret)
   ON_COMMAND(kSelectAll, &QvBaseMessagePage::OnSelectAll)
+  ON_UPDATE_COMMAND_UI(kSelectAll, &QvBaseMessagePage::OnUpdateSelectAll)
   ON_COMMAND_RANGE(kSaveToNewContactCommand, kSaveToNewContactCommand, &QvBaseMessagePage::OnSaveToContact)
   ON_COMMAND_RANGE(kAddToContactCommand, kAddToContactCommand, &QvBaseMessagePage::OnSaveToContact)
   ON_UPDATE_COMMAND_UI(kSaveToNewContactCommand, &QvBaseMessagePage::OnUpdateSaveToContact)
@@ -602,6 +603,12 @@ void QvBaseMessagePage::OnUpdateSaveToContact(CCmdUI* ui) {
 LRESULT QvBaseMessagePage::OnFieldStep(WPARAM wParam, LPARAM) {
   MoveFieldFocus(wParam == 1);
   return 0;
+}
+
+// On wherever the page's focus is: the owner's own すべて選択 (a list's) is not the page's.
+void QvBaseMessagePage::OnUpdateSelectAll(CCmdUI* ui) {
+  HWND focus = ::GetFocus();
+  ui->Enable(focus != nullptr && ::IsChild(m_hWnd, focus));
 }
 
 void QvBaseMessagePage::OnSelectAll() {

@@ -147,6 +147,7 @@ class QvBaseMessagePage : public QvMessagePage {
   afx_msg LRESULT OnFieldStep(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnLayoutKeepCaret(WPARAM wParam, LPARAM lParam);
   afx_msg void OnSelectAll();
+  afx_msg void OnUpdateSelectAll(CCmdUI* ui);
   afx_msg void OnSaveToContact(UINT id);
   afx_msg void OnUpdateSaveToContact(CCmdUI* ui);
 

@@ -97,3 +97,14 @@ bool QvHtmlBodyCtrl::MoveToLink(bool forward) {
 void QvHtmlBodyCtrl::OnAreaBegin() { SendMessage(HEM_SELECTIONMODE, 1); }
 
 void QvHtmlBodyCtrl::OnAreaEnd() { SendMessage(HEM_SELECTIONMODE, 0); }
+
+// In reading mode a press may become a hold, which the control never hears
+// of: it hears the press as a whole tap at once, so that the link or the
+// picture under the stylus is the one the hold's menu offers.
+LRESULT QvHtmlBodyCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_LBUTTONDOWN && IsReadOnly() && !Selector().IsAnchored()) {
+    DefWindowProc(WM_LBUTTONDOWN, wParam, lParam);
+    DefWindowProc(WM_LBUTTONUP, wParam, lParam);
+  }
+  return QvMailRichEditCtrl::WindowProc(message, wParam, lParam);
+}

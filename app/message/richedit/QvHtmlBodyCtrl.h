@@ -33,6 +33,9 @@ class QvHtmlBodyCtrl : public QvMailRichEditCtrl {
   void OnAreaBegin() override;
   void OnAreaEnd() override;
 
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
  private:
   int readOnlyMode_ = 1;
 };

@@ -158,6 +158,20 @@ void QvRichClickableView::SyncLink() {
   SelectLink(index);
 }
 
+// The press may become a hold, which the text never hears of: the view takes
+// the focus now, and a link under the stylus becomes the selected one, so
+// that the hold's menu is the one of what the stylus is on.
+void QvRichClickableView::TakePress(POINT at) {
+  if (::GetFocus() != m_hWnd) SetFocus();
+  POINTL p{at.x, at.y};
+  const int index = links_.FindRangeAt(static_cast<int>(SendMessage(EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&p))));
+  if (index < 0) return;
+  const long start = links_.GetRange(index).start;
+  SetSel(start, start);
+  lastStart_ = lastEnd_ = start;
+  SelectLink(index);
+}
+
 void QvRichClickableView::Rescan() {
   if (scannedAt_ == ChangeCount()) return;
   scannedAt_ = ChangeCount();
@@ -383,8 +397,10 @@ LRESULT QvRichClickableView::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
     case WM_ERASEBKGND:
       return 0;
     case WM_LBUTTONDOWN: {
+      const POINT at{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+      if (IsReadOnly() && !Selector().IsAnchored()) TakePress(at);
       const LRESULT r = QvMailRichEditCtrl::WindowProc(message, wParam, lParam);
-      GetLinkAt({static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))}, pressLink_);
+      GetLinkAt(at, pressLink_);
       return r;
     }
     case WM_LBUTTONUP: {

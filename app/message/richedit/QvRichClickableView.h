@@ -46,6 +46,8 @@ class QvRichClickableView : public QvMailRichEditCtrl {
   int LinkVisibility(int index);
   void Rescan();
   void SyncLink();
+  // A press in the read-only view, before a hold can be told of it.
+  void TakePress(POINT at);
   void SelectLink(int index);
   void RepaintLink(int index);
   void Paint();

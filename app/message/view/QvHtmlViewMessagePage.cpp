@@ -162,6 +162,18 @@ int QvHtmlViewMessagePage::CurrentBodyLink(CString& target) {
   return static_cast<int>(m_view.GetCurrentLink(target));
 }
 
+// The press of a hold made the picture under it the control's link; a link
+// of the text is looked for at the point.
+bool QvHtmlViewMessagePage::BodyLinkUnder(POINT screen) {
+  CString target;
+  if (m_view.GetCurrentLink(target) == kHtmlLinkImage) return true;
+  m_view.ScreenToClient(&screen);
+  POINTL point{screen.x, screen.y};
+  const int at = static_cast<int>(m_view.SendMessage(EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&point)));
+  return m_view.GetLinkAtChar(at, target) != kHtmlLinkNone ||
+         (at > 0 && m_view.GetLinkAtChar(at - 1, target) != kHtmlLinkNone);
+}
+
 CString QvHtmlViewMessagePage::BodySelection() {
   CString text;
   m_view.GetPlainText(text);

@@ -30,6 +30,7 @@ class QvHtmlViewMessagePage : public QvViewMessagePage {
  protected:
   int CurrentBodyLink(CString& target) override;
   CString BodySelection() override;
+  bool BodyLinkUnder(POINT screen) override;
   // Warns when the mail has no attachments of its own, else asks.
   bool AskRemoveAttachments() override;
   bool BodyLinksComposeAsMailto() const override { return true; }

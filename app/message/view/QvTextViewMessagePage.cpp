@@ -36,6 +36,12 @@ int QvTextViewMessagePage::CurrentBodyLink(CString& target) {
   return kind;
 }
 
+bool QvTextViewMessagePage::BodyLinkUnder(POINT screen) {
+  m_view.ScreenToClient(&screen);
+  CString link;
+  return m_view.GetLinkAt(screen, link) != 0;
+}
+
 CString QvTextViewMessagePage::BodySelection() {
   CString selected;
   m_view.GetSelectedText(selected);  // line ends "\r\n", as the plug-ins take them

@@ -17,6 +17,7 @@ class QvTextViewMessagePage : public QvViewMessagePage {
  protected:
   int CurrentBodyLink(CString& target) override;
   CString BodySelection() override;
+  bool BodyLinkUnder(POINT screen) override;
 
  private:
   QvRichClickableView m_view;

@@ -7,6 +7,7 @@
 #include "app/foundation/FileChoosers.h"
 #include "app/foundation/HandOffs.h"
 #include "app/foundation/MessageBoxes.h"
+#include "app/foundation/QvClipboard.h"
 #include "app/foundation/QvSinglePropertySheet.h"
 #include "app/foundation/UiMenus.h"
 #include "app/foundation/UiText.h"
@@ -62,6 +63,7 @@ constexpr UINT kShortMail = 40099;
 constexpr UINT kSaveImage = 40200;
 constexpr UINT kOpenAttachment = 40102;
 constexpr UINT kSaveAttachment = 0xE103;  // the framework's "save as"
+constexpr UINT kCopy = 0xE122;            // the framework's "copy"
 constexpr UINT kLastPluginCommand = 40050;
 constexpr UINT kOutlookPlugin = 40196;
 constexpr UINT kTodoPlugin = 40197;
@@ -136,6 +138,7 @@ BEGIN_MESSAGE_MAP(QvViewMessagePage, QvBaseMessagePage)
   ON_COMMAND_RANGE(QvViewMessagePage::kFirstPluginCommand, kLastPluginCommand, &QvViewMessagePage::OnPlugin)
   ON_COMMAND_RANGE(kOutlookPlugin, kTodoPlugin, &QvViewMessagePage::OnFixedPlugin)
   ON_WM_CONTEXTMENU()
+  ON_COMMAND_EX(kCopy, &QvViewMessagePage::OnCopy)
   ON_WM_SIZE()
   ON_MESSAGE(kStepMessageRequest, &QvViewMessagePage::OnStepMessage)
   ON_MESSAGE(kAreaSelectMessage, &QvViewMessagePage::OnAreaSelect)
@@ -624,12 +627,20 @@ void QvViewMessagePage::OnFixedPlugin(UINT id) { RunPlugin(id == kOutlookPlugin 
 // --- Messages -----------------------------------------------------------------
 
 void QvViewMessagePage::OnContextMenu(CWnd* window, CPoint point) {
+  // A hold leaves the focus where it was: the field held takes it first, so
+  // that the menu is the one of what the stylus is on.
+  if (window && window->m_hWnd != m_hWnd && ::IsChild(m_hWnd, window->m_hWnd) && ::GetFocus() != window->m_hWnd &&
+      window->IsWindowVisible()) {
+    window->SetFocus();
+  }
   HWND focus = ::GetFocus();
   UINT menu = kTextMenu;
   int submenu = 0;
   if (m_body && focus == m_body->m_hWnd) {
     CString target;
-    switch (CurrentBodyLink(target)) {
+    // A hold on the text beside the links is the text's.
+    const bool held = point.x != -1 || point.y != -1;
+    switch (held && !BodyLinkUnder(point) ? 0 : CurrentBodyLink(target)) {
       case QvLinkRange::kMail: menu = kLinkMenu; submenu = 1; break;
       case QvLinkRange::kWeb: menu = kLinkMenu; submenu = 0; break;
       case QvLinkRange::kTelephone: menu = kLinkMenu; submenu = 2; break;
@@ -646,7 +657,33 @@ void QvViewMessagePage::OnContextMenu(CWnd* window, CPoint point) {
     window->GetWindowRect(&r);
     point = r.CenterPoint();
   }
+  m_heldMenu = menu;
   TrackPopupMenuRes(this, menu, point, submenu);
+}
+
+// コピー of a held menu: a link's text as the body shows it, the address
+// under the caret of an address field, or the selected text. From anywhere
+// else the command goes on to whoever else takes it.
+BOOL QvViewMessagePage::OnCopy(UINT) {
+  const UINT held = m_heldMenu;
+  m_heldMenu = 0;
+  CString text;
+  if (held == kLinkMenu) {
+    if (CurrentBodyLink(text) == 0) return TRUE;
+    for (const wchar_t* scheme : {L"mailto:", L"tel:"}) {
+      const int length = static_cast<int>(wcslen(scheme));
+      if (text.Left(length).CompareNoCase(scheme) == 0) text = text.Mid(length);
+    }
+  } else if (held == kAddressMenu) {
+    if (!FocusedAddress(&text)) return TRUE;
+  } else if (held == kTextMenu) {
+    if (HWND focus = ::GetFocus(); focus && ::IsChild(m_hWnd, focus)) ::SendMessageW(focus, WM_COPY, 0, 0);
+    return TRUE;
+  } else {
+    return FALSE;
+  }
+  QvClipboard(m_hWnd).SetText(text);
+  return TRUE;
 }
 
 LRESULT QvViewMessagePage::OnStepMessage(WPARAM wParam, LPARAM lParam) {

@@ -89,6 +89,10 @@ class QvViewMessagePage : public QvBaseMessagePage {
   int BodyLinkForContact(CString& target) override;
   // The body's selected text, line ends as "\r\n".
   virtual CString BodySelection();
+  // Whether a link of the body lies under the screen point (a hold there
+  // offers the link's menu, elsewhere the text's); the body decides alone
+  // where it selects its link under a press itself.
+  virtual bool BodyLinkUnder(POINT) { return true; }
   // Whether "compose to" on a body link hands the whole "mailto:" request on.
   virtual bool BodyLinksComposeAsMailto() const { return false; }
   // Asks before the attachments are removed; true to go on.
@@ -126,6 +130,7 @@ class QvViewMessagePage : public QvBaseMessagePage {
   afx_msg void OnPlugin(UINT id);
   afx_msg void OnFixedPlugin(UINT id);
   afx_msg void OnContextMenu(CWnd* window, CPoint point);
+  afx_msg BOOL OnCopy(UINT id);
   afx_msg LRESULT OnStepMessage(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnAreaSelect(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMoveFocus(WPARAM wParam, LPARAM lParam);
@@ -153,6 +158,7 @@ class QvViewMessagePage : public QvBaseMessagePage {
   int m_selecting = 0;
   UINT m_plainMenu = 0;  // the page menu with message kind 0
   UINT m_kindMenu = 0;   // with a nonzero kind
+  UINT m_heldMenu = 0;   // the held menu shown last, until its コピー
 
   DECLARE_MESSAGE_MAP()
 };

@@ -149,15 +149,20 @@ inline const std::vector<RunRows>& ChosenRows() {
       {"CommandRunCompose.TheTextPagesKeys", {{"text pages", 147, {2502, 57634}}}},
       {"CommandRunCompose.TheAttachmentListsMenuAndThePagesRemoval",
        {{"compose attachments", 153, {40070}}, {"compose page", 181, {40089}}, {"compose page", 181, {40095}, L"その他"}}},
+      {"CommandRunHold.TheWebLinksMenu", {{"reading page link", 155, {40086, 40065, 57634, 40066, 40136}, L"URL"}}},
+      {"CommandRunHold.TheMailLinksMenu", {{"reading page link", 155, {40098, 57634, 40066, 40136}, L"メール"}}},
+      {"CommandRunHold.TheTelephoneLinksMenu", {{"reading page link", 155, {57634, 40066, 40136}, L"電話"}}},
+      {"CommandRunHold.TheTextAndAddressMenus",
+       {{"reading page text", 156, {57634, 2502}}, {"reading page address", 179, {40098, 57634, 40066, 40136}}}},
+      {"CommandRunHold.TheAttachmentsMenu", {{"reading page attachment", 152, {40102, 57603}}}},
+      {"CommandRunHold.ThePicturesMenuSavesIt", {{"reading page link", 155, {40200}, L"画像"}}},
+      {"CommandRunHold.TheRestOfAMailReceivedInPart", {{"reading page", 173, {40094}}}},
+      {"CommandRunHold.TheRestOfADecoratedMailReceivedInPart", {{"reading page", 260, {40094}}}},
   };
   return runs;
 }
 
 inline const std::vector<RowsNotRun>& RowsNoRunChooses() {
-  static const char* const kNoRunYet = "no run chooses it yet";
-  // 残りを受信 is on only for a mail received in part (over the size limit
-  // of an account set to receive the first part); no run receives one yet.
-  static const char* const kPartialOnly = "no run chooses it yet: it needs a mail received in part";
   static const std::vector<RowsNotRun> rows = {
       // The browser takes 40063 out of its menu and keeps 40064 only where
       // several files may be chosen, in 40063's place: the run that chooses
@@ -165,15 +170,6 @@ inline const std::vector<RowsNotRun>& RowsNoRunChooses() {
       {{"file browser", 140, {40064}}, "shown in 40063's place; chosen through that row"},
       {{"decorated compose page", 158, {40164, 40165, 40166, 40167}},
        "the decorated page takes them out of the menu it shows, and the palette has no button for them"},
-      {{"reading page", 173, {40094}}, kPartialOnly},
-      {{"reading page", 260, {40094}}, kPartialOnly},
-      {{"reading page link", 155, {40086, 40065, 57634, 40066, 40136}, L"URL"}, kNoRunYet},
-      {{"reading page link", 155, {40098, 57634, 40066, 40136}, L"メール"}, kNoRunYet},
-      {{"reading page link", 155, {57634, 40066, 40136}, L"電話"}, kNoRunYet},
-      {{"reading page link", 155, {40200}, L"画像"}, kNoRunYet},
-      {{"reading page text", 156, {57634, 2502}}, kNoRunYet},
-      {{"reading page address", 179, {40098, 57634, 40066, 40136}}, kNoRunYet},
-      {{"reading page attachment", 152, {40102, 57603}}, kNoRunYet},
   };
   return rows;
 }

@@ -5,6 +5,8 @@
 // row names, with the steps back out of whatever came up.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -189,6 +191,19 @@ class CommandRunBase : public TapRun {
     if (!outbox || !outbox->CreateMessage(&id, static_cast<unsigned long>(raw.size()))) return false;
     std::unique_ptr<QvMessageInterface> m(outbox->OpenMessage(id));
     return m && m->Write(raw);
+  }
+
+  // A desktop whose "xdg-open" writes down what it is handed, one line a
+  // call, into `handed_`; the PATH that finds it first.
+  std::string DesktopStandIn() {
+    const std::string bin = root_ + "/desktop-bin";
+    mkdir(bin.c_str(), 0755);
+    handed_ = root_ + "/handed.txt";
+    const std::string script = bin + "/xdg-open";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << handed_ << "'\nexit 0\n";
+    chmod(script.c_str(), 0755);
+    const char* path = std::getenv("PATH");
+    return bin + ":" + (path ? path : "/usr/bin:/bin");
   }
 
   std::map<HWND, std::wstring> Windows() { return ProgramWindows(pid_); }
@@ -581,6 +596,7 @@ class CommandRunBase : public TapRun {
   }
 
   RunTrays trays_;
+  std::string handed_;  // what the desktop's stand-in was handed
   unsigned long toRead_ = 0;
   bool signature_ = false;  // the account has a signature to insert
   std::map<std::string, std::string> opened_;

@@ -5,8 +5,6 @@
 // command table names it; the plug-in rows by what the calendar's and the
 // tasks' stand-in write down, the browser's by what the desktop's stand-in
 // was handed, 再送信 by what postfix delivered.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -44,14 +42,7 @@ class CommandRunMessage : public CommandRunBase {
     }
     pluginLog_ = root_ + "/plugin.log";
     ::setenv("QV_VIEW_PLUGIN_LOG", pluginLog_.c_str(), 1);
-    const std::string bin = root_ + "/desktop-bin";
-    mkdir(bin.c_str(), 0755);
-    handed_ = root_ + "/handed.txt";
-    const std::string script = bin + "/xdg-open";
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << handed_ << "'\nexit 0\n";
-    chmod(script.c_str(), 0755);
-    const char* path = std::getenv("PATH");
-    ::setenv("PATH", (bin + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+    ::setenv("PATH", DesktopStandIn().c_str(), 1);
     StartOnAccount();
   }
 
@@ -222,7 +213,6 @@ class CommandRunMessage : public CommandRunBase {
   static constexpr std::pair<int, int> kAttachmentRow{150, 233};
 
   std::string pluginLog_;
-  std::string handed_;
   std::map<HWND, std::wstring> listWindows_;  // what is up with the receive list on top
 };
 
