@@ -32,17 +32,21 @@ constexpr const wchar_t* kFolders[] = {L"\\Application Data",
                                        L"\\My Documents\\マイ ピクチャ"};
 
 struct Value {
+  HKEY root;
   const wchar_t* key;
   const wchar_t* name;
   const wchar_t* text;
 };
 // The names end with "\": the engine appends file and folder names directly.
 // The device's preloaded keyboard (its default value) is the Japanese one
-// that the compose pages' input method command asks for; a device that
-// names another keeps it.
-constexpr Value kValues[] = {{kProgramKey, L"DataPath", L"\\Application Data\\QuvoMail\\"},
-                             {kProgramKey, L"SystemInfoPath", L"\\Application Data\\QuvoMail\\System\\"},
-                             {L"keyboard layout\\Preload", L"", L"e0090411"}};
+// that the compose pages' input method command asks for, and its web pages
+// belong to the device's own browser, whose favourites are shortcut files;
+// a device that names others keeps them.
+const Value kValues[] = {
+    {HKEY_CURRENT_USER, kProgramKey, L"DataPath", L"\\Application Data\\QuvoMail\\"},
+    {HKEY_CURRENT_USER, kProgramKey, L"SystemInfoPath", L"\\Application Data\\QuvoMail\\System\\"},
+    {HKEY_CURRENT_USER, L"keyboard layout\\Preload", L"", L"e0090411"},
+    {HKEY_CLASSES_ROOT, L".htm", L"", L"htmlfile"}};
 
 // The device's program names and the host programs they start, below the build.
 struct Program {
@@ -79,13 +83,13 @@ bool FolderExists(const wchar_t* path) {
 
 bool ValuePresent(const Value& v) {
   WCHAR text[MAX_PATH];
-  const HRESULT read = RegistryGetString(HKEY_CURRENT_USER, v.key, v.name, text, MAX_PATH);
+  const HRESULT read = RegistryGetString(v.root, v.key, v.name, text, MAX_PATH);
   return read != HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) && read != HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
 }
 
 void DeleteValue(const Value& v) {
   qv::ScopedRegKey key;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, v.key, 0, KEY_WRITE, key.receive()) != ERROR_SUCCESS) return;
+  if (RegOpenKeyExW(v.root, v.key, 0, KEY_WRITE, key.receive()) != ERROR_SUCCESS) return;
   RegDeleteValueW(key.get(), v.name);
 }
 
@@ -109,7 +113,7 @@ qv::pkg::SetupOutcome InstallQvMailPackage() {
         }
         for (const Value& v : kValues) {
           if (ValuePresent(v)) continue;
-          if (FAILED(RegistrySetString(HKEY_CURRENT_USER, v.key, v.name, v.text))) {
+          if (FAILED(RegistrySetString(v.root, v.key, v.name, v.text))) {
             ++failed.regValues;
           } else {
             written.push_back(&v);

@@ -18,9 +18,9 @@ namespace {
 
 constexpr const wchar_t* kKeyboardKey = L"keyboard layout\\Preload";
 
-std::wstring Value(const wchar_t* name, const wchar_t* key = L"Software\\Norvale\\QvMail") {
+std::wstring Value(const wchar_t* name, const wchar_t* key = L"Software\\Norvale\\QvMail", HKEY root = HKEY_CURRENT_USER) {
   WCHAR text[MAX_PATH];
-  if (FAILED(RegistryGetString(HKEY_CURRENT_USER, key, name, text, MAX_PATH))) return L"-";
+  if (FAILED(RegistryGetString(root, key, name, text, MAX_PATH))) return L"-";
   return text;
 }
 
@@ -35,10 +35,14 @@ TEST_F(PackageInstallTest, InstallsKeepsAndUndoes) {
     const wchar_t* dataAfter;
     const wchar_t* keyboardBefore;  // the device's preloaded keyboard; null: none
     const wchar_t* keyboardAfter;
+    const wchar_t* browserBefore;  // the class of web pages; null: none
+    const wchar_t* browserAfter;
   } cases[] = {
-      {nullptr, false, SetupOutcome::kDone, L"\\Application Data\\QuvoMail\\", nullptr, L"e0090411"},
-      {L"\\Storage Card\\Mail\\", false, SetupOutcome::kDone, L"\\Storage Card\\Mail\\", L"00000409", L"00000409"},
-      {nullptr, true, SetupOutcome::kUndone, L"-", nullptr, L"-"},
+      {nullptr, false, SetupOutcome::kDone, L"\\Application Data\\QuvoMail\\", nullptr, L"e0090411", nullptr,
+       L"htmlfile"},
+      {L"\\Storage Card\\Mail\\", false, SetupOutcome::kDone, L"\\Storage Card\\Mail\\", L"00000409", L"00000409",
+       L"_htmlfile_Opera", L"_htmlfile_Opera"},
+      {nullptr, true, SetupOutcome::kUndone, L"-", nullptr, L"-", nullptr, L"-"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
@@ -47,11 +51,13 @@ TEST_F(PackageInstallTest, InstallsKeepsAndUndoes) {
     qv::RegisterLibraryAlias(L"QvMailSetup.dll", "");
     if (c.dataBefore) RegistrySetString(HKEY_CURRENT_USER, L"Software\\Norvale\\QvMail", L"DataPath", c.dataBefore);
     if (c.keyboardBefore) RegistrySetString(HKEY_CURRENT_USER, kKeyboardKey, L"", c.keyboardBefore);
+    if (c.browserBefore) RegistrySetString(HKEY_CLASSES_ROOT, L".htm", L"", c.browserBefore);
     if (c.hiveUnwritable) std::filesystem::create_directories(root_ + "/.qvkernel/registry/HKCU.dat/x");
     EXPECT_EQ(qv::setup::InstallQvMailPackage(), c.outcome);
     EXPECT_EQ(qv::setup::IsQvMailPackageInstalled(), c.outcome == SetupOutcome::kDone);
     EXPECT_EQ(Value(L"DataPath"), c.dataAfter);
     EXPECT_EQ(Value(L"", kKeyboardKey), c.keyboardAfter);
+    EXPECT_EQ(Value(L"", L".htm", HKEY_CLASSES_ROOT), c.browserAfter);
     if (c.hiveUnwritable) continue;
     EXPECT_EQ(Value(L"SystemInfoPath"), L"\\Application Data\\QuvoMail\\System\\");
     EXPECT_EQ(Value(L"Version"), L"4.2");

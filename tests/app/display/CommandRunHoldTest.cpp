@@ -313,16 +313,8 @@ std::string LinksMail() {
 
 TEST_F(CommandRunHold, TheWebLinksMenu) {
   if (IsSkipped()) return;
-  // The device's browser is the one whose favourites are shortcut files.
-  {
-    qv::ScopedRegKey key;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, L".htm", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.receive(),
-                              nullptr),
-              0);
-    const wchar_t kind[] = L"htmlfile";
-    // Sizes count two bytes a character, as the device's.
-    ASSERT_EQ(RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(kind), 2 * std::size(kind)), 0);
-  }
+  // The device's browser, whose favourites are shortcut files, is the one
+  // the installer names, as on a fresh `make run` device.
   HWND page = StartReading(LinksMail(), "command-hold-links-page.png");
   ASSERT_NE(page, nullptr);
   const int y = kBodyY;
