@@ -6,6 +6,8 @@
 
 #include "platform/base/WideText.h"
 #include "platform/kernel/Debug.h"
+#include "platform/ui/input/Keyboard.h"
+#include "platform/ui/queue/MessageQueue.h"
 #include "platform/ui/window/Screen.h"
 
 namespace qv::display {
@@ -118,8 +120,7 @@ void SdlDisplay::Pump() {
     if (e.type == wakeEvent_) {
       wakePending_ = false;
     } else if (e.type == SDL_QUIT) {
-      if (onClose_) onClose_();
-      else PostQuitMessage(0);
+      closePending_ = true;
     } else if (e.type == SDL_WINDOWEVENT) {
       stale_ = stale_ || e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
     } else {
@@ -129,6 +130,13 @@ void SdlDisplay::Pump() {
   }
   input_.DeliverDueHold();
   input_.PlaceCandidates();
+  // The close comes in line with the keys and taps before it, as a tap on a
+  // close button would: what was typed first reaches its window first.
+  if (closePending_ && !GetInputState()) {
+    closePending_ = false;
+    if (onClose_) onClose_();
+    else PostQuitMessage(0);
+  }
   pumping_ = false;
 }
 

@@ -77,6 +77,9 @@ class SdlDisplay final : public ui::EventSource {
   std::atomic<bool> wakePending_{false};
   bool pumping_ = false;
   std::function<void()> onClose_;
+  // The close button was pressed: it takes effect once the input that came
+  // before it has been taken.
+  bool closePending_ = false;
   DeviceInput input_;
 };
 

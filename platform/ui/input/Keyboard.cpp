@@ -4,6 +4,8 @@
 // its key was pressed, however far injection has run ahead.
 #include "platform/ui/input/Keyboard.h"
 
+#include <algorithm>
+
 #include "platform/ui/queue/UiSeam.h"
 #include "platform/ui/queue/SeamHooks.h"
 #include "platform/ui/input/InputRouting.h"
@@ -172,6 +174,14 @@ MSG InputMessage(const Window& w, const InputEvent& e) {
 }  // namespace qv::ui
 
 UINT GetDoubleClickTime() { return kDoubleTapTime; }
+
+BOOL GetInputState() {
+  ThreadQueue* q = CurrentQueueIfAny();
+  if (q == nullptr) return FALSE;
+  auto lock = LockUi();
+  return std::any_of(q->input.begin(), q->input.end(),
+                     [](const InputEvent& e) { return e.message != WM_MOUSEMOVE && e.message != WM_MOUSEWHEEL; });
+}
 
 void keybd_event(BYTE virtualKey, BYTE scan, DWORD flags, ULONG_PTR) {
   const bool up = (flags & KEYEVENTF_KEYUP) != 0;

@@ -122,6 +122,9 @@ QV_PLATFORM_API void mouse_event(DWORD flags, DWORD x, DWORD y, DWORD data, ULON
 // UI clock) and SM_CXDOUBLECLK x SM_CYDOUBLECLK pixels make the second a
 // WM_LBUTTONDBLCLK.
 QV_PLATFORM_API UINT GetDoubleClickTime();
+// Nonzero while the calling thread's queue holds key, character or
+// stylus-button input not yet taken (moves and the wheel do not count).
+QV_PLATFORM_API BOOL GetInputState();
 
 }  // extern "C"
 

@@ -104,19 +104,39 @@ TEST_F(Wake, GetMessageWakesForEventsPostsAndTheClock) {
 }
 
 // The desktop's close button: the loop is asked to quit, unless the program
-// said what closing means to it.
-TEST_F(Wake, TheCloseButtonQuitsUnlessTheProgramTakesIt) {
+// said what closing means to it. A key pressed before the button is taken
+// before the close takes effect, as it would be before a tap on a close
+// button: what was typed reaches its window first.
+TEST_F(Wake, TheCloseButtonQuitsUnlessTheProgramTakesItAfterTheKeysBeforeIt) {
+  HWND top = Make(WS_POPUP | WS_VISIBLE);
+  SetFocus(top);
   for (const bool taken : {false, true}) {
-    int calls = 0;
-    if (taken) display_->SetCloseHandler([&calls] { ++calls; });
-    SDL_Event e{};
-    e.type = SDL_QUIT;
-    Push(e);
-    display_->Pump();
-    MSG msg{};
-    const bool quit = PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
-    EXPECT_EQ(quit, !taken) << taken;
-    EXPECT_EQ(calls, taken ? 1 : 0) << taken;
+    for (const bool typedFirst : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "taken " << taken << ", typed first " << typedFirst);
+      int calls = 0;
+      display_->SetCloseHandler(taken ? std::function<void()>([&calls] { ++calls; }) : nullptr);
+      if (typedFirst) {
+        Key(SDL_KEYDOWN, SDLK_UP);
+        Key(SDL_KEYUP, SDLK_UP);
+      }
+      SDL_Event e{};
+      e.type = SDL_QUIT;
+      Push(e);
+      display_->Pump();
+      MSG msg{};
+      if (typedFirst) {
+        EXPECT_EQ(calls, 0) << "closed with a key still to take";
+        ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+        EXPECT_EQ(msg.wParam, static_cast<WPARAM>(VK_UP));
+        display_->Pump();
+        EXPECT_EQ(calls, 0) << "closed with the key's release still to take";
+        ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_KEYUP, WM_KEYUP, PM_REMOVE));
+        display_->Pump();
+      }
+      const bool quit = PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+      EXPECT_EQ(quit, !taken);
+      EXPECT_EQ(calls, taken ? 1 : 0);
+    }
   }
   display_->SetCloseHandler(nullptr);
 }
