@@ -430,7 +430,7 @@ class CommandRunBase : public TapRun {
   // key (キャンセル), then the OK of its title bar. A transfer's window goes
   // by itself.
   void StepBackTo(const std::map<HWND, std::wstring>& before) {
-    static constexpr KeySym kSteps[] = {XK_Escape, XK_Escape, XK_Return, XK_F2, 0, XK_Escape};
+    static constexpr KeySym kSteps[] = {XK_Escape, XK_Escape, XK_Return, XK_F2, 0, XK_Escape, XK_Return, XK_Escape};
     for (KeySym step : kSteps) {
       // What a transfer says at its end comes after its window went.
       const auto waiting = Added(before);
@@ -440,6 +440,10 @@ class CommandRunBase : public TapRun {
         Settled(pid_);
         if (Added(before).empty()) return;
       }
+      // On a loaded machine the answer to the last step (a question it
+      // raised) may still be on its way: the next step is chosen on what
+      // the program shows once it is done painting.
+      Settled(pid_);
       const auto up = Added(before);
       const bool box = std::any_of(up.begin(), up.end(), [](const auto& w) { return IsBox(w.second); });
       Focus();
