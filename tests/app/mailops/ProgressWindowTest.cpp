@@ -30,6 +30,7 @@
 #include "platform/base/WinFormat.h"
 #include "platform/testing/Seams.h"
 #include "tests/app/mailops/MailOpsFixture.h"
+#include "tests/app/support/ShownBoxes.h"
 
 namespace {
 
@@ -182,20 +183,6 @@ std::vector<Box>& Boxes() {
   return boxes;
 }
 
-std::wstring TextsOf(HWND box) {
-  std::wstring all;
-  EnumChildWindows(
-      box,
-      [](HWND h, LPARAM p) {
-        WCHAR text[512] = {};
-        GetWindowTextW(h, text, 512);
-        if (*text) *reinterpret_cast<std::wstring*>(p) += std::wstring(text) + L"|";
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&all));
-  return all;
-}
-
 class ProgressWindowTest : public MailOpsTest {
  protected:
   void SetUp() override {
@@ -220,7 +207,7 @@ class ProgressWindowTest : public MailOpsTest {
     qv::seams::SetMessageBoxShownHandler([](HWND box) {
       WCHAR caption[64] = {};
       GetWindowTextW(box, caption, 64);
-      Boxes().push_back({caption, TextsOf(box)});
+      Boxes().push_back({caption, qv::test::ChildTexts(box)});
       PostMessageW(box, WM_COMMAND, IDOK, 0);
     });
     MailTaskOperations ops;

@@ -3,36 +3,22 @@
 // are kept and they are acknowledged (questions get the fixture's answer).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/foundation/MessageBoxes.h"
+#include "app/foundation/QvSinglePropertySheet.h"
 #include "platform/testing/Seams.h"
 #include "platform/ui/MessageBoxSeam.h"
 #include "tests/app/mailops/MailOpsFixture.h"
-#include "tests/app/support/ShownBoxes.h"
+#include "tests/app/support/BoxedScreenFixture.h"
 
 namespace qv::test {
 
-class SettingsTest : public MailOpsTest {
+class SettingsTest : public BoxedScreenTest {
  protected:
-  void SetUp() override {
-    MailOpsTest::SetUp();
-    qv::msgbox_seam::SetHandler([this](const std::wstring& text, const std::wstring&) {
-      boxes_.push_back(text);
-      return answer_;
-    });
-    KeepShownBoxes(&boxes_, BoxTexts::kMessage);
-    owner_ = new ScriptFrame;  // deletes itself with its window
-    ASSERT_TRUE(owner_->Create(nullptr, L"T-VELA4メール ", WS_POPUP | WS_VISIBLE));
-  }
-  void TearDown() override {
-    qv::msgbox_seam::Reset();
-    Script().clear();
-    if (owner_) owner_->DestroyWindow();
-    owner_ = nullptr;
-    MailOpsTest::TearDown();
-  }
+  SettingsTest() : BoxedScreenTest(BoxTexts::kMessage) {}
 
   static std::wstring Res(UINT id) { return LoadResString(id).GetString(); }
   static std::string BuildFile(const std::string& name) {
@@ -56,10 +42,23 @@ class SettingsTest : public MailOpsTest {
     EXPECT_TRUE(info && info->GetAccountInfoAttributes(&a));
     return a;
   }
-
-  ScriptFrame* owner_ = nullptr;
-  std::vector<std::wstring> boxes_;
-  int answer_ = IDYES;
+  // Back on `page` of `sheet` after `fill`: the sheet ends cancelled when the
+  // page lets the person go, and stays up for the next step when it does not.
+  static void ExpectBackLeaves(QvSinglePropertySheet& sheet, CWnd* page, const std::function<void()>& fill,
+                               bool leaves) {
+    bool up = false;
+    Script() = {[&] {
+                  fill();
+                  SendMessageW(page->m_hWnd, kBackMessage, 0, 0);
+                },
+                [&] {
+                  up = true;
+                  sheet.EndDialog(IDOK);
+                }};
+    EXPECT_EQ(sheet.DoModal(), leaves ? IDCANCEL : IDOK);
+    EXPECT_EQ(up, !leaves);
+    Script().clear();
+  }
 };
 
 }  // namespace qv::test

@@ -15,6 +15,21 @@ enum class BoxTexts {
   kAll,      // every control's text, each followed by "|"
 };
 
+// The texts of a window's controls that have one, each followed by "|".
+inline std::wstring ChildTexts(HWND window) {
+  std::wstring all;
+  EnumChildWindows(
+      window,
+      [](HWND h, LPARAM p) {
+        WCHAR text[512] = {};
+        GetWindowTextW(h, text, 512);
+        if (*text) *reinterpret_cast<std::wstring*>(p) += std::wstring(text) + L"|";
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&all));
+  return all;
+}
+
 inline void KeepShownBoxes(std::vector<std::wstring>* boxes, BoxTexts texts) {
   qv::msgbox_seam::SetAnswer(qv::msgbox_seam::kShowBox);
   qv::msgbox_seam::SetShownHandler([boxes, texts](HWND box) {

@@ -463,13 +463,8 @@ TEST_F(TransferTest, PasswordPromptsAskOnlyWhenNothingIsSavedAndTheCacheServesOn
 // the typed password logs in; a cancel ends the task as refused (code 0) and
 // leaves the busy state idle; its picture is kept.
 TEST_F(TransferTest, PasswordDialogFromTheTaskThreadOverTheProgressWindow) {
-  Settings s;
-  s.Select(Settings::kPopPasswdSavingEnabled);
-  s.Select(Settings::kPopPasswd);
-  s.bPopPasswdSavingEnabled = false;
-  s.strPopPasswd = L"";
-  SetSettings(L"Acc", s);
-  ASSERT_TRUE(OpenCurrentAccount(L"Acc"));
+  OpenAccountAskingForPassword();
+  if (HasFatalFailure()) return;
   struct Case {
     const char* what;
     const wchar_t* typed;  // null: cancel
@@ -541,13 +536,8 @@ TEST_F(TransferTest, PasswordDialogFromTheTaskThreadOverTheProgressWindow) {
 // The person aborts while the task still opens the account and asks for the
 // password: the retriever made after that hears the abort before its run.
 TEST_F(TransferTest, AnAbortBeforeTheRetrieverIsMadeEndsTheReceiveAtItsStart) {
-  Settings s;
-  s.Select(Settings::kPopPasswdSavingEnabled);
-  s.Select(Settings::kPopPasswd);
-  s.bPopPasswdSavingEnabled = false;
-  s.strPopPasswd = L"";
-  SetSettings(L"Acc", s);
-  ASSERT_TRUE(OpenCurrentAccount(L"Acc"));
+  OpenAccountAskingForPassword();
+  if (HasFatalFailure()) return;
   Deliver(2, "aborted early");
   static std::wstring password;
   static bool abort;

@@ -117,6 +117,18 @@ class TransferTest : public MailOpsTest {
     SetSettings(name, s);
   }
 
+  // "Acc" made current with its password neither saved nor kept: a
+  // receive asks for it.
+  void OpenAccountAskingForPassword() {
+    Settings s;
+    s.Select(Settings::kPopPasswdSavingEnabled);
+    s.Select(Settings::kPopPasswd);
+    s.bPopPasswdSavingEnabled = false;
+    s.strPopPasswd = L"";
+    SetSettings(L"Acc", s);
+    ASSERT_TRUE(OpenCurrentAccount(L"Acc"));
+  }
+
   static std::string NumberedMail(int n, const std::string& subject) {
     return qv::FormatA(
         "Date: Tue, 01 Dec 2026 09:00:00 +0900\r\nFrom: sender%d@example.jp\r\nTo: me@example.jp\r\n"

@@ -14,27 +14,13 @@
 #include "platform/ui/commctrl/Tab.h"
 #include "platform/ui/dialog/PropertySheet.h"
 #include "tests/app/mailops/MailOpsFixture.h"
-#include "tests/app/support/ShownBoxes.h"
+#include "tests/app/support/BoxedScreenFixture.h"
 
 namespace qv::test {
 
-class AccountSheetTest : public MailOpsTest {
+class AccountSheetTest : public BoxedScreenTest {
  protected:
-  void SetUp() override {
-    MailOpsTest::SetUp();
-    qv::msgbox_seam::SetHandler([this](const std::wstring& text, const std::wstring&) {
-      boxes_.push_back(text);
-      return answer_;
-    });
-    KeepShownBoxes(&boxes_, BoxTexts::kAll);
-    owner_ = new ScriptFrame;
-    ASSERT_TRUE(owner_->Create(nullptr, L"T-VELA4メール ", WS_POPUP | WS_VISIBLE));
-  }
-  void TearDown() override {
-    qv::msgbox_seam::Reset();
-    if (owner_) owner_->DestroyWindow();
-    MailOpsTest::TearDown();
-  }
+  AccountSheetTest() : BoxedScreenTest(BoxTexts::kAll) {}
 
   // The sheet or dialog up now, and the page it shows.
   static HWND Sheet() { return GetActiveWindow(); }
@@ -138,9 +124,6 @@ class AccountSheetTest : public MailOpsTest {
   }
 
   static constexpr GUID kInternet = {0x436EF144, 0xB4FB, 0x4863, {0xA0, 0x41, 0x8F, 0x90, 0x5A, 0x62, 0xC5, 0x72}};
-  std::vector<std::wstring> boxes_;
-  int answer_ = IDYES;
-  ScriptFrame* owner_ = nullptr;
 };
 
 }  // namespace qv::test

@@ -17,7 +17,7 @@
 #include "platform/ui/window/Screen.h"
 #include "tests/app/ProtocolNames.h"
 #include "tests/app/mailops/MailOpsFixture.h"
-#include "tests/app/support/ShownBoxes.h"
+#include "tests/app/support/BoxedScreenFixture.h"
 #include "tests/app/support/CommandEnabled.h"
 
 namespace qv::test {
@@ -69,24 +69,9 @@ class Stepping : public Screen {
 };
 using MailBox = Stepping<QvMailBoxDlg>;
 
-class BoxScreensTest : public MailOpsTest {
+class BoxScreensTest : public BoxedScreenTest {
  protected:
-  void SetUp() override {
-    MailOpsTest::SetUp();
-    // Questions get the answer; every other box comes up, its texts are kept and it is closed.
-    qv::msgbox_seam::SetHandler([this](const std::wstring& text, const std::wstring&) {
-      boxes_.push_back(text);
-      return answer_;
-    });
-    KeepShownBoxes(&boxes_, BoxTexts::kAll);
-    owner_ = new ScriptFrame;
-    ASSERT_TRUE(owner_->Create(nullptr, L"T-VELA4メール ", WS_POPUP | WS_VISIBLE));
-  }
-  void TearDown() override {
-    qv::msgbox_seam::Reset();
-    if (owner_) owner_->DestroyWindow();
-    MailOpsTest::TearDown();
-  }
+  BoxScreensTest() : BoxedScreenTest(BoxTexts::kAll) {}
   // Steps taken while the dialog waits for input; it is cancelled after them.
   static INT_PTR Run(CDialog& dialog, std::vector<std::function<void()>> steps) {
     for (auto& s : steps) Script().push_back(std::move(s));
@@ -116,9 +101,6 @@ class BoxScreensTest : public MailOpsTest {
     return work;
   }
 
-  ScriptFrame* owner_ = nullptr;
-  std::vector<std::wstring> boxes_;
-  int answer_ = IDYES;
 };
 
 // --- The title bar ------------------------------------------------------------------

@@ -33,6 +33,7 @@
 #include "platform/kernel/Sync.h"
 #include "tests/app/foundation/BoxSession.h"
 #include "tests/app/support/ProgramRoot.h"
+#include "tests/app/support/ShownBoxes.h"
 
 namespace {
 
@@ -51,20 +52,6 @@ std::vector<std::wstring>& Boxes() {
 std::atomic<int>& ReceivedAccounts() {
   static std::atomic<int> count{0};
   return count;
-}
-
-std::wstring TextsOf(HWND box) {
-  std::wstring all;
-  EnumChildWindows(
-      box,
-      [](HWND h, LPARAM p) {
-        WCHAR text[512] = {};
-        GetWindowTextW(h, text, 512);
-        if (*text) *reinterpret_cast<std::wstring*>(p) += std::wstring(text) + L"|";
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&all));
-  return all;
 }
 
 // The frame as the program makes it, but a modal screen over it takes the
@@ -98,7 +85,7 @@ class MainFrame : public qv::test::FrameworkTest {
     Boxes().clear();
     qv::seams::SetQuestionAnswer(qv::seams::kShowMessageBox);
     qv::seams::SetMessageBoxShownHandler([](HWND box) {
-      Boxes().push_back(TextsOf(box));
+      Boxes().push_back(qv::test::ChildTexts(box));
       PostMessageW(box, WM_COMMAND, IDOK, 0);
     });
     AutoReceiveStartFlag = UnattendedStartFlag = 0;

@@ -450,19 +450,10 @@ TEST_F(RulesTest, BackLeavesOnlyAnEmptyEditor) {
     QvSinglePropertySheet sheet(L"", owner_);
     ASSERT_TRUE(SetupClassifyPage(sheet, &rule, &others));
     auto* page = sheet.OwnedPage();
-    bool up = false;
-    Script() = {[&] {
-                  SetDlgItemTextW(page->m_hWnd, Editor::kName, c.name);
-                  SetDlgItemTextW(page->m_hWnd, Editor::kKeyword, c.keyword);
-                  SendMessageW(page->m_hWnd, kBackMessage, 0, 0);
-                },
-                [&] {
-                  up = true;
-                  sheet.EndDialog(IDOK);
-                }};
-    EXPECT_EQ(sheet.DoModal(), c.cancels ? IDCANCEL : IDOK);
-    EXPECT_EQ(up, !c.cancels);
-    Script().clear();
+    ExpectBackLeaves(sheet, page, [&] {
+      SetDlgItemTextW(page->m_hWnd, Editor::kName, c.name);
+      SetDlgItemTextW(page->m_hWnd, Editor::kKeyword, c.keyword);
+    }, c.cancels);
   }
 }
 

@@ -215,19 +215,10 @@ TEST_F(TargetFolderPageTest, BackCancelsUnlessTheNameFieldIsOnAndHoldsText) {
     QvSinglePropertySheet sheet(L"", owner_);
     auto* page = new Page;
     sheet.SetupPage(L"x", page);
-    bool up = false;
-    Script() = {[&] {
-                  if (c.newFolder) SendDlgItemMessageW(page->m_hWnd, Page::kNewChoice, BM_CLICK, 0, 0);
-                  SetDlgItemTextW(page->m_hWnd, Page::kNameField, c.typed);
-                  SendMessageW(page->m_hWnd, kBackMessage, 0, 0);
-                },
-                [&] {
-                  up = true;
-                  sheet.EndDialog(IDOK);
-                }};
-    EXPECT_EQ(sheet.DoModal(), c.cancels ? IDCANCEL : IDOK);
-    EXPECT_EQ(up, !c.cancels);
-    Script().clear();
+    ExpectBackLeaves(sheet, page, [&] {
+      if (c.newFolder) SendDlgItemMessageW(page->m_hWnd, Page::kNewChoice, BM_CLICK, 0, 0);
+      SetDlgItemTextW(page->m_hWnd, Page::kNameField, c.typed);
+    }, c.cancels);
   }
 }
 
